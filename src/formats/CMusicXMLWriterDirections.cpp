@@ -215,7 +215,8 @@ void CMusicXMLWriter::WriteSegnoCoda (juce::XmlElement& measure, CBarItem* item)
     const bool segno = jumper->m_kind == CJumper::kSegno;
     juce::XmlElement* direction = nullptr;
     juce::XmlElement& sign = XdDirection (measure, segno ? "segno" : "coda", &direction, "above");
-    sign.setAttribute ("relative-x", FormatTenths (jumper->GetHOffset() - 100, true));
+    // the mark's own shift from its measure's start: a mark where the program puts it is at 0
+    sign.setAttribute ("relative-x", FormatTenths (jumper->GetHOffset(), true));
     sign.setAttribute ("relative-y", FormatTenths (jumper->GetVOffset(), true));
 }
 

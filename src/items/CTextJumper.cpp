@@ -370,7 +370,11 @@ void CTextJumper::ReadXML (const juce::XmlElement& e)
     SetText (e.getStringAttribute ("text", GetText()));
 }
 
-void CTextJumper::RiseOverChords (CBar& bar, CArtist* artist)
+void CTextJumper::RiseOverChords (CBar& bar, CArtist* artist) { RiseOver (bar, artist, false); }
+
+void CTextJumper::RiseOverChordsAndMarks (CBar& bar, CArtist* artist) { RiseOver (bar, artist, true); }
+
+void CTextJumper::RiseOver (CBar& bar, CArtist* artist, bool marks)
 {
     CScore* score = bar.m_pScore;
     CLine* line = bar.GetLine();
@@ -389,16 +393,32 @@ void CTextJumper::RiseOverChords (CBar& bar, CArtist* artist)
         ~TRestore() { a->SetGraphics (g); }
     } restore { artist, saved };
     const TItemPlace at = PlaceOf (ChainOf (*tb), artist);
-    std::vector<TRect> chords;
+    std::vector<TRect> taken;
     for (CScoreItem* it = nullptr; tb->GetNextItem (it, GUITARFRAME_OBJ);)
         if (it->IsLive() && ! static_cast<CBarItem*> (it)->IsHidden())
             if (const TRect r = static_cast<CBarItem*> (it)->GetRect (at); r.w > 0 && r.h > 0)
-                chords.push_back (r);
+                taken.push_back (r);
+    // the other marks of the measure and of its neighbours on the system (a To Coda at a
+    // measure's end meets a segno at its start, a D.S. the next measure's coda), a quarter
+    // space kept from them: marks only touching read as one
+    const CStaff* staff = line->GetStaff (-32767);
+    const int gap = std::max (1, staff != nullptr ? staff->UnitsToScreen (score, 25, 0) : 1);
+    for (int n = bar.m_number - 1; marks && n <= bar.m_number + 1; ++n)
+    {
+        CBar* other = score->GetBar (n);
+        if (other == nullptr || other->GetLine() != line)
+            continue;
+        const TItemPlace otherAt = PlaceOf (*other, artist);
+        for (CScoreItem* it = nullptr; other->GetNextItem (it, TEXTJUMPER_OBJ);)
+            if (it != this && it->IsLive())
+                if (const TRect r = static_cast<CTextJumper*> (it)->GetRect (otherAt); r.w > 0 && r.h > 0)
+                    taken.push_back ({ r.x - gap, r.y - gap, r.w + 2 * gap, r.h + 2 * gap });
+    }
     const TItemPlace markAt = PlaceOf (bar, artist);
     for (int step = 0; step < 40; ++step)
     {
         const TRect box = GetRect (markAt);
-        if (box.w <= 0 || std::none_of (chords.begin(), chords.end(), [&box] (const TRect& c) { return Meet (box, c); }))
+        if (box.w <= 0 || std::none_of (taken.begin(), taken.end(), [&box] (const TRect& c) { return Meet (box, c); }))
             return;
         m_textVOffset = (int16_t) (m_textVOffset + 25);
     }

@@ -48,6 +48,9 @@ public:
     // measure's first staff it would print on, as a rehearsal mark stands over them; measured
     // with artist.
     void RiseOverChords (CBar& bar, CArtist* artist);
+    // The same, and over the other markers of the measure and of the measures beside it on its
+    // system, as a marker entered does.
+    void RiseOverChordsAndMarks (CBar& bar, CArtist* artist);
     // Every live marker of `bar` rises so, once a chord symbol entered there would print on it.
     static void RiseAllOverChords (CBar& bar, CArtist* artist);
     // Hit kinds (part 2): 4 a character, 5 the segno glyph, 6 the coda glyph.
@@ -78,6 +81,10 @@ public:
     TFontInfo m_font;
     TFontInfo m_charFont;   // only its size: points of the glyphs
     char m_text[kTextSize];
+
+private:
+    // Rises over the measure's chord symbols, with `marks` over the markers beside it too.
+    void RiseOver (CBar& bar, CArtist* artist, bool marks);
 };
 
 #pragma pack(pop)

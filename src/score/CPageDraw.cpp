@@ -165,6 +165,13 @@ void CPage::Draw (const TDrawContext& outer)
                 for (int j = 0; j < line->m_numStaves; ++j)
                     line->GetStaff (j)->m_flags &= (uint16_t) ~1;
                 TRect band { 0, 0, 0, 0 };
+                // the room over the first system, from the page's top, holds its chord frames,
+                // endings and navigation marks: a repaint there (a menu closed over it) draws them
+                if (l == 0 && MeetsClip ({ area.x, 0, area.w, std::max (0, area.y) }, dc.clip))
+                {
+                    line->GetStaff (-32767)->m_flags |= 1;
+                    inClip = true;
+                }
                 if (l == 0 && l + 1 < m_numLines)
                 {
                     const int nextTop = score->GetLine (m_topLine + 1)->GetTopY();
@@ -177,7 +184,9 @@ void CPage::Draw (const TDrawContext& outer)
                 }
                 else if (l > 0)
                 {
-                    band = { area.x, score->GetLine (m_topLine + l - 1)->GetBottomY(), area.w, area.h };
+                    // the whole room between the systems, however tall
+                    const int previousBottom = score->GetLine (m_topLine + l - 1)->GetBottomY();
+                    band = { area.x, previousBottom, area.w, std::max (area.h, area.y - previousBottom) };
                     if (MeetsClip (band, dc.clip))
                     {
                         line->GetStaff (-32767)->m_flags |= 1;

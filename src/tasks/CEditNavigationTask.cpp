@@ -73,7 +73,7 @@ void CEditNavigationTask::Execute()
         auto* placed = static_cast<CTextJumper*> (bar->InsertItem (copy));
         if (placed == nullptr)
             ThrowMemError();
-        placed->RiseOverChords (*bar, gArtist);
+        placed->RiseOverChordsAndMarks (*bar, gArtist);
     }
     m_pScore->Renumber (false);
     m_pScore->LinkJumpers();

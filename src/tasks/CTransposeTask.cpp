@@ -1,4 +1,6 @@
 #include "tasks/CTransposeTask.h"
+#include <algorithm>
+#include <iterator>
 #include "commands/ProgramLayoutContext.h"
 #include "app/CommandIds.h"
 #include "tasks/TTransposeSettings.h"
@@ -11,13 +13,23 @@
 #include "score/CTrkBar.h"
 #include "score/ScoreTypes.h"
 #include "score/TRecordChain.h"
+#include "score/TLayoutContext.h"
 
 TTransposeSettings gTransposeSettings;
 
 namespace
 {
 bool gTransposedNote = false; // a note moved in the current voice pass
+
+// The voices holding notes on one staff of the track bar.
+int VoicesOnStaff (CTrkBar& tb, int staff)
+{
+    bool used[8] = {};
+    for (CScoreItem* it = nullptr; tb.GetNextNote (it, { staff, -1 });)
+        used[static_cast<CBarItem*> (it)->GetVoice() & 7] = true;
+    return (int) std::count (std::begin (used), std::end (used), true);
 }
+} // namespace
 
 bool CTransposeTask::DoDialog()
 {
@@ -98,9 +110,15 @@ void CTransposeTask::EndVoice()
 {
     if (m_pTrkBar == nullptr)
         return;
+    const TLayoutContext lc = ProgramLayoutContext (m_pTrkBar->m_pScore);
     m_pTrkBar->RedoAccidentals();
-    m_pTrkBar->RepairBeams (ProgramLayoutContext (m_pTrkBar->m_pScore), 3);
+    m_pTrkBar->RepairBeams (lc, 3);
     if (gTransposedNote)
-        m_pTrkBar->AutoPlaceItems (ProgramLayoutContext (m_pTrkBar->m_pScore));
+    {
+        // a moved note takes the stem of its pitch alone: voices sharing the staff part theirs again
+        if (VoicesOnStaff (*m_pTrkBar, m_sv.staff) > 1)
+            m_pTrkBar->RedoStems (lc, m_sv.staff, true);
+        m_pTrkBar->AutoPlaceItems (lc);
+    }
     gTransposedNote = false;
 }

@@ -32,6 +32,7 @@
 #include "items/CHairpin.h"
 #include "items/CLyric.h"
 #include "items/CTempo.h"
+#include "items/CTextJumper.h"
 #include "items/CRawNote.h"
 #include "items/TMark.h"
 #include "items/CHead.h"
@@ -2137,6 +2138,69 @@ TEST_F (FirstHourProgramTest, ATripletAndAChordEnteredByClicksAreInTheSavedFile)
     gActiveScore = gMainScore = nullptr;
 }
 
+// A chord symbol typed over the first system under the Windows menu's drop-down, the menu opened
+// over it by a click and closed by Escape: the page under the menu is drawn as before, the
+// chord's name and the marks over its frame included. Before, the repaint of the room above the
+// system drew nothing of that system, and the name stayed wiped until the page was scrolled.
+TEST_F (FirstHourProgramTest, AMenuClosedOverTheChordAboveTheFirstSystemLeavesItDrawn)
+{
+    const juce::File saved = m_home.getChildFile ("Menu Over Chord.kstx");
+    ASSERT_NO_FATAL_FAILURE (NewPianoScore (saved));
+    // the Windows menu's title; its drop-down reaches about 170 pixels right of it
+    const juce::Point<int> windowsMenu { 563, 12 };
+    int bar = -1;
+    juce::Point<int> over;
+    for (int b = 0; b < 7 && bar < 0; ++b)
+    {
+        const auto p = PointOf (saved, b, 0, 14, 3);
+        ASSERT_GE (p.x, 0) << "the page was not found on the screen";
+        if (p.x > windowsMenu.x && p.x < windowsMenu.x + 110)
+            bar = b, over = p;
+    }
+    ASSERT_GE (bar, 0) << "no measure of the first system under the Windows menu";
+    Keys ("ctrl+shift+c");
+    Keys ("d");
+    Click (over.x, over.y);
+    Keys ("D Return", false);
+    Save (saved);
+    Keys ("Escape");
+    // the chord's name and frame: between the toolbar and the staff's top line
+    const int topLine = PointOf (saved, bar, 0, 4).y;
+    ASSERT_GT (topLine, 0);
+    const juce::Rectangle<int> chord { over.x - 60, 110, 130, topLine - 6 - 110 };
+    ASSERT_GT (chord.getHeight(), 40);
+    const auto ink = [] (const juce::Image& shot, juce::Rectangle<int> part) {
+        int n = 0;
+        for (int y = part.getY(); y < part.getBottom(); ++y)
+            for (int x = part.getX(); x < part.getRight(); ++x)
+                n += shot.getPixelAt (x, y).getBrightness() < 0.5f ? 1 : 0;
+        return n;
+    };
+    const auto differing = [] (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> part) {
+        int n = 0;
+        for (int y = part.getY(); y < part.getBottom(); ++y)
+            for (int x = part.getX(); x < part.getRight(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                n += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue()) > 60 ? 1 : 0;
+            }
+        return n;
+    };
+    const juce::Image before = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (before.isValid());
+    ASSERT_GT (ink (before, chord), 60) << "no chord symbol drawn over the measure";
+
+    Click (windowsMenu.x, windowsMenu.y);
+    const juce::Image open = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (open.isValid());
+    ASSERT_GT (differing (before, open, chord), chord.getWidth() * chord.getHeight() / 2) << "the menu does not cover the chord";
+    Keys ("Escape", false);
+    const juce::Image after = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (after.isValid());
+    EXPECT_EQ (differing (before, after, chord), 0) << "ink before " << ink (before, chord) << ", after " << ink (after, chord);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+}
+
 namespace
 {
 // The places the road clicks outside the page, in the 1280 x 720 window of a new home: the
@@ -3397,6 +3461,125 @@ TEST_F (ThirdHourProgramTest, AChordSymbolTypedUnderASegnoLeavesItClear)
     EXPECT_EQ (NewInk (segnoShot, undone, above).size() + NewInk (undone, segnoShot, above).size(), 0u) << "the undo left the page changed";
 }
 
+// A coda entered at the start of measure 3, then a D.S. al Coda at the end of measure 2, both
+// through Measures > "Set Codas, Segnos, etc." and the real dialog's choices: the D.S., which
+// ends at the barline where the coda sign begins, stands clear of the sign on the page. Before,
+// its last letter ran into the sign.
+TEST_F (ThirdHourProgramTest, ADSAlCodaEnteredBeforeTheCodaStandsClearOfIt)
+{
+    const juce::File sheet = m_home.getChildFile ("lead sheet.musicxml"), saved = m_home.getChildFile ("lead.kstx");
+    ASSERT_TRUE (WriteHymn (sheet, 8, { { "Lead", false, { 72, 74, 76, 77 } } }));
+    ASSERT_NO_FATAL_FAILURE (StartWith (sheet));
+    Click (93, 47); // the tool panel
+    Keys ("Escape");
+    // the marker dialog's choices (its own coordinates) and Done
+    const juce::Point<int> kCodaChoice { 23, 53 }, kDSCodaChoice { 23, 97 }, kMarkerDone { 530 - 44, 21 };
+    const auto mark = [this, kMarkerDone] (juce::Point<int> choice) {
+        Answer ({ "Edit Navigation Marker\treal" });
+        Xdo ({ "windowfocus", "--sync", m_window });
+        Click (258, 12); // Measures
+        Keys ("Down Down Down Down Down Down Down Down Return", false);
+        const auto dialog = WindowAt ("Edit Navigation Marker");
+        if (dialog.x < 0)
+            return false;
+        ClickIn (dialog, choice.x, choice.y);
+        ClickIn (dialog, kMarkerDone.x, kMarkerDone.y);
+        return true;
+    };
+    ASSERT_TRUE (ClickAt (saved, 2, 480, 11, -10)) << "the page was not found on the screen";
+    const auto start = PointOf (saved, 1, 0, 4), end = PointOf (saved, 3, 0, 4);
+    ASSERT_TRUE (start.x >= 0 && end.x > start.x);
+    // over the staff's top line from before measure 2 (the D.S. reaches left of it in a narrow
+    // measure) to measure 4's first note
+    const juce::Rectangle<int> above (start.x - 120, start.y - 120, end.x - start.x + 120, 118);
+    const juce::Image plain = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (mark (kCodaChoice)) << "no Edit Navigation Marker window";
+    Save (saved);
+    const juce::Image codaShot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (plain.isValid() && codaShot.isValid());
+    const auto coda = NewInk (plain, codaShot, above);
+    ASSERT_GT (coda.size(), 40u) << "no coda drawn at measure 3";
+
+    Keys ("Escape");
+    ASSERT_TRUE (ClickAt (saved, 1, 1440, 11, -10));
+    ASSERT_TRUE (mark (kDSCodaChoice)) << "no Edit Navigation Marker window";
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    const juce::Image dsShot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (dsShot.isValid());
+    DifferingFromReference (dsShot, { 0, 0, 1280, 1000 }, "third-hour-ds-coda.png"); // for review
+    const auto shift = MarkerShift (dsShot, coda);
+    ASSERT_EQ (shift, (juce::Point<int> { 0, 0 })) << "the coda moved";
+    std::set<std::pair<int, int>> codaInk;
+    juce::Rectangle<int> codaBox;
+    for (const auto p : coda)
+    {
+        codaInk.insert ({ p.x, p.y });
+        codaBox = codaBox.isEmpty() ? juce::Rectangle<int> (p.x, p.y, 1, 1) : codaBox.getUnion ({ p.x, p.y, 1, 1 });
+    }
+    int dsInk = 0, atCoda = 0;
+    for (const auto p : NewInk (codaShot, dsShot, above))
+        if (codaInk.count ({ p.x, p.y }) == 0)
+        {
+            ++dsInk;
+            atCoda += codaBox.expanded (4, 1).contains (p) ? 1 : 0;
+        }
+    EXPECT_GT (dsInk, 60) << "no D.S. al Coda drawn at measure 2";
+    EXPECT_EQ (atCoda, 0) << "the D.S. al Coda runs into the coda sign";
+}
+
+// A segno entered at measure 2 and a coda at measure 5 (the real marker dialog), the score
+// exported through File > Export > As MusicXML file and the export opened again with Ctrl+O:
+// both signs are back at the start of their measures. Before, the export shifted a sign the
+// program had not moved 13 tenths left, which the reopened score read as far off its measure
+// (off the page at a system's start).
+TEST_F (ThirdHourProgramTest, TheSegnoAndCodaOfAnExportedScoreComeBackAtTheirMeasures)
+{
+    const juce::File sheet = m_home.getChildFile ("lead sheet.musicxml"), saved = m_home.getChildFile ("lead.kstx");
+    ASSERT_TRUE (WriteHymn (sheet, 8, { { "Lead", false, { 72, 74, 76, 77 } } }));
+    ASSERT_NO_FATAL_FAILURE (StartWith (sheet));
+    Click (93, 47); // the tool panel
+    for (const auto& [bar, choice] : { std::pair<int, int> { 1, 0 }, std::pair<int, int> { 4, 1 } })
+    {
+        Keys ("Escape");
+        ASSERT_TRUE (ClickAt (saved, bar, 480, 11, -10)) << "the page was not found on the screen";
+        Answer ({ "Edit Navigation Marker\treal" });
+        Xdo ({ "windowfocus", "--sync", m_window });
+        Click (258, 12); // Measures
+        Keys ("Down Down Down Down Down Down Down Down Return", false);
+        const auto dialog = WindowAt ("Edit Navigation Marker");
+        ASSERT_GE (dialog.x, 0) << "no Edit Navigation Marker window";
+        ClickIn (dialog, 23, 35 + 18 * choice); // Segno or Coda
+        ClickIn (dialog, 530 - 44, 21);         // Done
+    }
+    const juce::File out = m_home.getChildFile ("exported.musicxml");
+    Answer ({ "Export as MusicXML file\t1\t" + out.getFullPathName() });
+    Click (20, 12);
+    // from the foot of the menu: Quit, Print, Save as Image, Load Image, then Export
+    Keys ("Up Up Up Up Up Right Down Return", false);
+    ASSERT_TRUE (WaitFor ("3\tExport as MusicXML file", 1));
+    ASSERT_TRUE (WaitUntil ([&] { return out.existsAsFile(); }, 10000)) << "nothing exported";
+    Answer ({ "Load Score\t1\t" + out.getFullPathName() });
+    Keys ("ctrl+o");
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [exported]")) << Title();
+    Settle();
+    const juce::File reopened = m_home.getChildFile ("reopened.kstx");
+    Save (reopened);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+
+    CScore s;
+    gActiveScore = gMainScore = &s;
+    ASSERT_EQ (s.Open (reopened, gArtist, {}), 0);
+    juce::StringArray signs; // "bar kind offset"
+    for (int b = 0; b < s.GetNumBars(); ++b)
+        for (CScoreItem* it = nullptr; s.GetBar (b)->GetNextItem (it, TEXTJUMPER_OBJ);)
+            if (it->IsLive())
+                signs.add (juce::String (b) + " " + juce::String (static_cast<CJumper*> (it)->m_kind) + " "
+                           + juce::String (it->GetHOffset()));
+    gActiveScore = gMainScore = nullptr;
+    EXPECT_EQ (signs.joinIntoString (", "), "1 0 0, 4 1 0");
+}
+
 namespace
 {
 // The notes of a voice: 'u' stem up, 'd' down.
@@ -3513,6 +3696,32 @@ TEST_F (ThirdHourProgramTest, TwoVoicesKeepTheirStemsAndThreeVersesMakeTheirRoom
     Keys ("ctrl+z");
     Save (saved);
     EXPECT_EQ (StemsIn (saved, 0, 0, 0), "uuuu") << "after Undo";
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+}
+
+// A soprano and an alto entered on one staff (voice 1, then voice 2 by Ctrl+2), everything
+// selected and sent up an octave by the O key: the voices keep their own stems, the soprano's
+// up and the alto's down. Before, the transposed notes took the stems of one voice, all down
+// above the middle line, and the alto's hung from the soprano's.
+TEST_F (ThirdHourProgramTest, TwoVoicesSentUpAnOctaveKeepTheirStems)
+{
+    const juce::File saved = m_home.getChildFile ("voices up.kstx");
+    ASSERT_NO_FATAL_FAILURE (StartWithTwoStaves ("voices up", 4, saved, 0));
+    Keys ("ctrl+shift+i");
+    Keys ("e Return f Return g Return e Return");
+    Keys ("ctrl+shift+i");
+    ASSERT_TRUE (ClickAt (saved, 0, 0, 10, 0, 0)); // over the staff, clear of the soprano's stems
+    Keys ("ctrl+2");
+    Keys ("ctrl+shift+i");
+    Keys ("c Return d Return c Return c Return");
+    Keys ("ctrl+shift+i");
+    Save (saved);
+    ASSERT_EQ (StemsIn (saved, 0, 0, 0), "uuuu") << "the soprano's stems";
+    ASSERT_EQ (StemsIn (saved, 0, 0, 1), "dddd") << "the alto's stems";
+    Keys ("Escape ctrl+a o");
+    Save (saved);
+    EXPECT_EQ (StemsIn (saved, 0, 0, 0), "uuuu") << "the soprano's stems an octave up: " << NotesIn (saved, 0, 0);
+    EXPECT_EQ (StemsIn (saved, 0, 0, 1), "dddd") << "the alto's stems an octave up";
     ASSERT_TRUE (m_process.isRunning()) << "the program ended";
 }
 
