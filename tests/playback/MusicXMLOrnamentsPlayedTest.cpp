@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
+#include <map>
 #include <vector>
 #include "formats/MusicXMLLooksSupport.h"
 #include "formats/WriteMusicXMLFile.h"
 #include "items/TMark.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CStaff.h"
 #include "PlayedNotes.h"
 
 namespace
@@ -763,5 +767,48 @@ TEST_F (MusicXMLOrnamentsPlayed, ATrillsWavyLineTrillsTheNotesUnderIt)
         auto again = Read (exported);
         ASSERT_NE (again, nullptr);
         EXPECT_EQ (Played (*again), played);
+    }
+}
+
+// A trill's line over a system break goes on over the next system, from before its first
+// measure to the end of the note the line stops on; over a page break on the next page's.
+TEST_F (MusicXMLOrnamentsPlayed, ATrillLineOverASystemBreakGoesOnOverTheNextSystem)
+{
+    const auto note = [] (const char* ornaments) {
+        return juce::String ("<note><pitch><step>D</step><octave>5</octave></pitch><duration>8</duration><voice>1</voice><type>whole</type>")
+               + "<notations><ornaments>" + ornaments + "</ornaments></notations></note>";
+    };
+    for (const char* brk : { "new-system", "new-page" })
+    {
+        SCOPED_TRACE (brk);
+        auto s = Read (OnePart ("<measure number=\"1\"><attributes><divisions>2</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
+                                "<beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes>"
+                                + note ("<trill-mark/><wavy-line number=\"1\" type=\"start\"/>") + "</measure>"
+                                "<measure number=\"2\"><print " + brk + "=\"yes\"/>" + note ("<wavy-line number=\"1\" type=\"stop\"/>")
+                                + "</measure><measure number=\"3\">" + note ("") + "</measure>"));
+        ASSERT_NE (s, nullptr);
+        CBar* bar2 = s->GetBar (1);
+        CBar* bar3 = s->GetBar (2);
+        ASSERT_NE (bar2->GetLine(), s->GetBar (0)->GetLine());
+        ASSERT_EQ (bar3->GetLine(), bar2->GetLine());
+        const int pageIndex = juce::String (brk) == "new-page" ? 1 : 0;
+        ASSERT_EQ (bar2->GetPage(), s->GetPage (pageIndex));
+        const juce::Image page = DrawPage (*s, pageIndex);
+        WritePicture (page.getClippedImage ({ 0, 0, 900, 400 }), "musicxml-trill-line-" + juce::String (brk) + ".png");
+        const CStaff* staff = bar2->GetLine()->GetStaff (0);
+        ASSERT_NE (staff, nullptr);
+        const int top = staff->GetTopLineY (bar2->GetLine()->GetPage(), 0);
+        const int space = (int) staff->GetSpaceSize (s.get(), 0);
+        // dark pixels over the second system's staff, between two x
+        const auto ink = [&] (int x0, int x1) {
+            int n = 0;
+            for (int y = top - 3 * space; y < top - 1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    n += page.getPixelAt (x, y).getBrightness() < 0.5f ? 1 : 0;
+            return n;
+        };
+        EXPECT_GT (ink (bar2->GetLeft(), bar2->GetLeft() + 3 * space), 10);                // from the system's start
+        EXPECT_GT (ink (bar2->GetContentRight (staff) - 3 * space, bar2->GetRight()), 10); // to the stop note's end
+        EXPECT_EQ (ink (bar3->GetLeft() + space, bar3->GetRight()), 0);                    // and no further
     }
 }
