@@ -744,6 +744,7 @@ int CMusicXMLReader::ReadPart (const juce::XmlElement& part)
     m_pendingSlurs.clear();
     m_pendingTuplets.clear();
     m_pendingGliss.clear();
+    m_pendingTrillLines.clear();
     m_pendingWedges.clear();
     m_pendingOctaves.clear();
     m_pedal = TXmlItem {};

@@ -86,6 +86,7 @@ struct TXmlNote
     int arpeggioNumber = -1; // the number of its arpeggio, -1 none given
     bool arpeggiated = false;
     int trillAlter = 0;      // a double sharp (2) or double flat (-2) over its trill
+    bool underTrillLine = false; // a trill's wavy line starts, goes on or stops at it
     int tremoloStrokes = 0;  // two-note tremolo: its strokes at the first note, -1 at the second
     int beamLines = 0;       // the beam levels the note is written with (a tremolo's strokes add them)
     int headType = 0;        // the head's shape (0 standard); -1 no head shown
@@ -158,6 +159,16 @@ struct TXmlGliss
     int staff = 0, voice = 0, startStep = 0, startOctave = 0, startAlter = 0;
     int endStaff = 0, endVoice = 0, endStep = 0, endOctave = 0, endAlter = 0;
     bool straight = true, stopped = false;
+};
+
+// A trill's wavy line from its start note to the stop of the same number: the stop note is the
+// last under it.
+struct TXmlTrillLine
+{
+    int track = 0, number = 0;
+    int startMeasure = 0, startClock = 0, endMeasure = 0, endClock = 0;
+    int staff = 0, voice = 0;
+    bool grace = false;
 };
 
 // One beam line of a beam group as read: a level from a start note to an end note.
@@ -513,6 +524,8 @@ private:
     bool MakeTuplet (const TXmlTuplet& t);
     bool MakeTremolo (const TXmlTremolo& t);
     bool MakeGlissando (const TXmlGliss& g);
+    void ReadWavyLine (const TXmlNote& n, const juce::XmlElement& e);
+    void MakeTrillLine (const TXmlTrillLine& line);
     void JoinArpeggios();
     void FitPartialArpeggios();
     bool MakeSpanners();
@@ -703,6 +716,7 @@ private:
     std::vector<const juce::XmlElement*> m_ownTupletStops; // of the note being read
     std::vector<TXmlTremolo> m_pendingTremolos, m_completeTremolos;
     std::vector<TXmlGliss> m_pendingGliss, m_completeGliss;
+    std::vector<TXmlTrillLine> m_pendingTrillLines, m_completeTrillLines;
     std::vector<TXmlArpeggio> m_arpeggios;
     int m_lastHeadLine = 0; // staff position (across the staves) of the head made last
     // direction items of every part, made after the slots

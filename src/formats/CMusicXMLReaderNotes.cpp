@@ -201,6 +201,18 @@ int MarkPlayType (const juce::XmlElement& e, int type)
         return 1;
     return 0;
 }
+
+// the height a trill's wave takes over its notes' marks (a staff space)
+constexpr int kOverTrillLine = 100;
+
+// the slot of the note's first ornament sign (a trill, mordent or turn), -1 none
+int OrnamentSign (const TXmlNote& n)
+{
+    for (int i = 0; i < 4; ++i)
+        if (n.markType[i] >= 0 && n.markType[i] <= 6)
+            return i;
+    return -1;
+}
 } // namespace
 
 bool CMusicXMLReader::IsInTwoNoteTremolo (const juce::XmlElement& notations, int beamLines)
@@ -968,6 +980,12 @@ void CMusicXMLReader::ReadMarks (TXmlNote& n, const juce::XmlElement& e)
     {
         const juce::String tag = c->getTagName();
         int placement = Placement (c->getStringAttribute ("placement"));
+        if (tag == "wavy-line")
+        {
+            ReadWavyLine (n, *c);
+            n.underTrillLine = true;
+            continue;
+        }
         if (tag == "tremolo")
         {
             const int64_t strokes = ParseInt (c->getAllSubText(), 0);
@@ -987,6 +1005,9 @@ void CMusicXMLReader::ReadMarks (TXmlNote& n, const juce::XmlElement& e)
             // under the sign: its side, unless the file names it, by its height against the sign's
             if (placement == 0 && ornament != nullptr && c->hasAttribute ("default-y") && ornament->hasAttribute ("default-y"))
                 placement = c->getDoubleAttribute ("default-y") < ornament->getDoubleAttribute ("default-y") ? -1 : 1;
+            // under a trill's line it alters the trill's upper note
+            if (placement == 0 && ornament == nullptr && n.underTrillLine)
+                placement = 1;
             ReadAccidentalMark (n, *c, placement);
             continue;
         }
@@ -1227,6 +1248,9 @@ CRawHead* CMusicXMLReader::AddMarks (CRawHead* item, const TXmlNote& n)
             mark->flags = (uint8_t) ((mark->flags | TMark::kDrawAbove) & ~TMark::kFlip);
         else if (placement == -1)
             mark->flags = (uint8_t) (mark->flags & ~TMark::kDrawAbove);
+        // one over a note under a trill's line (none of its own) stands over the line
+        if (placement == 1 && mark->IsTrillAccidental() && n.underTrillLine && OrnamentSign (n) < 0)
+            mark->vOffset = (int16_t) (mark->vOffset + kOverTrillLine);
         // an accidental under a turn or mordent takes the sign's place; the sign goes up over it
         if (placement == -1 && mark->IsTrillAccidental())
             for (int k = 0; k < item->GetNumMarks(); ++k)

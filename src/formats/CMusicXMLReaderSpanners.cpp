@@ -59,6 +59,17 @@ int LineStyle (const juce::XmlElement& e)
     return s == "dashed" ? 1 : s == "dotted" ? 2 : 0;
 }
 
+// Takes the open spanner of a number out of its list.
+template <typename T> bool TakePending (std::vector<T>& pending, int number, T& taken)
+{
+    const auto it = std::find_if (pending.begin(), pending.end(), [number] (const T& p) { return p.number == number; });
+    if (it == pending.end())
+        return false;
+    taken = *it;
+    pending.erase (it);
+    return true;
+}
+
 CRawNote* NoteAt (CTrkBar* tb, TItemSV sv, bool grace, int clock, bool last = false)
 {
     CBarItem* it = CMusicXMLReader::ItemMadeAt (tb, sv, grace, clock, last);
@@ -366,11 +377,9 @@ void CMusicXMLReader::ReadGlissando (const TXmlNote& n, const juce::XmlElement& 
     const juce::String type = e.getStringAttribute ("type");
     if (bStops && type == "stop")
     {
-        const auto it = std::find_if (m_pendingGliss.begin(), m_pendingGliss.end(), [number] (const TXmlGliss& g) { return g.number == number; });
-        if (it == m_pendingGliss.end())
+        TXmlGliss g;
+        if (! TakePending (m_pendingGliss, number, g))
             return;
-        TXmlGliss g = *it;
-        m_pendingGliss.erase (it);
         g.endMeasure = n.measure;
         g.endClock = n.clock;
         g.endStaff = n.staff;
@@ -394,6 +403,37 @@ void CMusicXMLReader::ReadGlissando (const TXmlNote& n, const juce::XmlElement& 
         g.startAlter = n.alter;
         g.straight = e.getStringAttribute ("line-type") != "wavy";
         m_pendingGliss.push_back (g);
+    }
+}
+
+void CMusicXMLReader::ReadWavyLine (const TXmlNote& n, const juce::XmlElement& e)
+{
+    const int number = NumberIndex (e, 1);
+    if (number < 0 || n.rest || n.step < 0)
+        return;
+    const juce::String type = e.getStringAttribute ("type");
+    if (type == "stop")
+    {
+        TXmlTrillLine line;
+        if (! TakePending (m_pendingTrillLines, number, line))
+            return;
+        // the stop note is the last under the line: it ends where that note does
+        line.endMeasure = n.measure;
+        line.endClock = n.clock + (n.grace ? 0 : n.clocks);
+        if (line.endMeasure > line.startMeasure || line.endClock > line.startClock)
+            m_completeTrillLines.push_back (line);
+    }
+    else if (type == "start" && m_pendingTrillLines.size() < kMaxPending)
+    {
+        TXmlTrillLine line;
+        line.track = m_partIndex;
+        line.number = number;
+        line.startMeasure = line.endMeasure = n.measure;
+        line.startClock = line.endClock = n.clock;
+        line.staff = n.staff;
+        line.voice = n.voice;
+        line.grace = n.grace;
+        m_pendingTrillLines.push_back (line);
     }
 }
 
@@ -423,6 +463,8 @@ bool CMusicXMLReader::MakeSpanners()
             ok = MakeSlur (m_completeSlurs[i]);
         for (size_t i = 0; i < m_completeGliss.size() && ok; ++i)
             ok = MakeGlissando (m_completeGliss[i]);
+        for (const TXmlTrillLine& line : m_completeTrillLines)
+            MakeTrillLine (line);
     }
     if (ok)
         JoinArpeggios();
@@ -430,6 +472,7 @@ bool CMusicXMLReader::MakeSpanners()
     m_completeTuplets.clear();
     m_completeSlurs.clear();
     m_completeGliss.clear();
+    m_completeTrillLines.clear();
     return ok;
 }
 
@@ -819,6 +862,29 @@ bool CMusicXMLReader::MakeTremolo (const TXmlTremolo& t)
     beamer.AddCandidate (first, tb);
     beamer.AddCandidate (second, tb);
     return beamer.MakeBeams (nullptr);
+}
+
+void CMusicXMLReader::MakeTrillLine (const TXmlTrillLine& line)
+{
+    CScore& s = *m_pScore;
+    const int span = line.endMeasure - line.startMeasure;
+    CTrkBar* tb = s.GetTrkBar (line.track, line.startMeasure);
+    CTrkBar* etb = s.GetTrkBar (line.track, line.endMeasure);
+    CBar* endBar = s.GetBar (line.endMeasure);
+    if (span < 0 || tb == nullptr || etb == nullptr || endBar == nullptr)
+        return;
+    CRawNote* start = NoteAt (tb, TItemSV { line.staff, line.voice }, line.grace, line.startClock + PickupShift (*s.GetBar (line.startMeasure), *tb));
+    if (start == nullptr)
+        return;
+    // a line without a trill sign is not kept (the score has no wave of its own for it)
+    TMark* trill = nullptr;
+    for (int i = 0; i < start->GetNumMarks() && trill == nullptr; ++i)
+        if (TMark* m = start->GetMark (i); m != nullptr && m->IsTrill())
+            trill = m;
+    if (trill == nullptr)
+        return;
+    const int end = line.endClock + PickupShift (*endBar, *etb);
+    trill->SetLineEnd (span, end >= endBar->GetTotalClocks() ? 1024 : endBar->ClockToSlot (end, false));
 }
 
 bool CMusicXMLReader::MakeGlissando (const TXmlGliss& g)

@@ -389,6 +389,7 @@ void CMusicXMLWriter::WritePart (juce::XmlElement& root)
     m_tupletNumbers.clear();
     m_slurs.clear();
     m_slurNumbers.clear();
+    m_trillLines.clear();
     m_ties.clear();
     m_wedgeStops.clear();
     m_pedalStops.clear();

@@ -237,6 +237,8 @@ private:
     void WriteLyrics (juce::XmlElement& note, CRawNote* n);
     void WriteGlissandi (juce::XmlElement& note, CRawNote* n, int head);
     void WriteGlissando (juce::XmlElement& note, int number, bool bStart);
+    // a trill's wavy line: its start on the trill's note, its stop on the last note under it
+    void WriteTrillLine (juce::XmlElement& note, CRawNote& n);
     void WriteOrnament (juce::XmlElement& note, const TMark& mark);
     void WriteTrillDoubleAccidental (juce::XmlElement& note, CRawNote& n, const TMark& trill);
     void WriteArticulation (juce::XmlElement& note, const TMark& mark);
@@ -291,6 +293,13 @@ private:
     std::vector<TXmlSpanEntry> m_slurs, m_ties;
     std::set<std::pair<const CRawNote*, int>> m_voiceTieStarts, m_voiceTieEnds;
     std::vector<int> m_slurNumbers;
+    struct TTrillLineEntry
+    {
+        const CRawNote* start;
+        const CRawNote* last; // the note under it that writes its stop
+        int startMeasure, number;
+    };
+    std::vector<TTrillLineEntry> m_trillLines; // open in the part being written
     std::vector<TXmlWedgeStop> m_wedgeStops;
     std::vector<TXmlPedalPoint> m_pedalStops;
     std::vector<TXmlOctaveStop> m_octaveStops;

@@ -12,6 +12,7 @@
 #include "libraries/ChordKinds.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
+#include "score/TrillLines.h"
 
 namespace
 {
@@ -128,6 +129,8 @@ void CMusicXMLWriter::WriteMarks (juce::XmlElement& note, CRawNote* n, int h)
         else if (type <= 69)
             WriteArticulation (note, *mark);
     }
+    if (h == 0)
+        WriteTrillLine (note, *n);
     // an accidental mark belongs to an ornament before it; without one (a trill line the score
     // does not keep) it stands in the notations on its own
     juce::XmlElement* notations = note.getChildByName ("notations");
@@ -143,6 +146,53 @@ void CMusicXMLWriter::WriteMarks (juce::XmlElement& note, CRawNote* n, int h)
         }
         notations->removeChildElement (ornaments, true);
     }
+}
+
+void CMusicXMLWriter::WriteTrillLine (juce::XmlElement& note, CRawNote& n)
+{
+    // a stop or continue goes before the note's accidental marks, which then alter the trill's
+    // upper note from there on; a start after the trill and its own
+    const auto wavy = [&note] (int number, const char* type, bool first) {
+        juce::XmlElement& ornaments = XsChild (Notations (note), "ornaments");
+        auto* e = new juce::XmlElement ("wavy-line");
+        e->setAttribute ("number", number);
+        e->setAttribute ("type", type);
+        ornaments.insertChildElement (e, first ? 0 : -1);
+    };
+    const juce::XmlElement* notations = note.getChildByName ("notations");
+    const juce::XmlElement* ornaments = notations != nullptr ? notations->getChildByName ("ornaments") : nullptr;
+    const bool altered = ornaments != nullptr && IndexOfFirst (*ornaments, "accidental-mark") == 0;
+    for (auto it = m_trillLines.begin(); it != m_trillLines.end(); ++it)
+    {
+        if (it->last == &n)
+        {
+            wavy (it->number, "stop", true);
+            m_trillLines.erase (it);
+            break;
+        }
+        const TMark* trill = TrillMarkOf (*it->start);
+        if (altered && trill != nullptr && it->start->GetItemSV().GetIndex() == n.GetItemSV().GetIndex()
+            && trill->LineHolds (m_measure - it->startMeasure, n.m_slot))
+        {
+            wavy (it->number, "continue", true);
+            break;
+        }
+    }
+    const TMark* trill = TrillMarkOf (n);
+    if (trill == nullptr || ! trill->HasSection() || m_pTrkBar == nullptr)
+        return;
+    std::vector<int> used;
+    for (const auto& open : m_trillLines)
+        used.push_back (open.number);
+    const int number = FreeNumber (used);
+    if (number == 0)
+        return; // more open lines than the schema numbers
+    wavy (number, "start", false);
+    const CRawNote* last = LastNoteUnderTrillLine (*m_pScore, *m_pTrkBar, n, *trill);
+    if (last == &n)
+        wavy (number, "stop", false);
+    else
+        m_trillLines.push_back ({ &n, last, m_measure, number });
 }
 
 void CMusicXMLWriter::WriteTrillDoubleAccidental (juce::XmlElement& note, CRawNote& n, const TMark& trill)

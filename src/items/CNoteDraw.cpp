@@ -14,6 +14,7 @@
 #include "app/AppGlobals.h"
 #include "app/TEngraverSettings.h"
 #include "app/TPreferences.h"
+#include "items/TrillLineDraw.h"
 
 namespace
 {
@@ -472,7 +473,10 @@ void CNote::DrawAt (const TDrawContext& dc, float x)
             DrawFlags (dc, xn, W, S);
     }
     if (GetNumMarks() > 0)
+    {
         DrawMarks (dc, x, W, S);
+        DrawTrillLinesOfPage (*this, dc);
+    }
     for (int i = 0; i < m_numParts; ++i)
         if (GetHead (i)->Has (CHead::kParen))
         {

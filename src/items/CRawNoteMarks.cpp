@@ -9,6 +9,7 @@
 #include "drawing/CArtist.h"
 #include "drawing/TDrawContext.h"
 #include "drawing/SymbolTables.h"
+#include "items/TrillLineDraw.h"
 
 float CRawNote::GetLeftExtent (const CScore* score, const CStaff& staff, bool bAccidentals) const
 {
@@ -142,7 +143,7 @@ void CRawNote::DrawMark (const TDrawContext& dc, const TMarkMetrics& m, float x,
             CBar* endBar = dc.score->GetBar (dc.bar->m_number + mark->trill.endBar);
             float ex = lineRight;
             if (endBar != nullptr && endBar->GetLine() == line)
-                ex = (float) endBar->SlotToX (mark->trill.endSlot, dc.staff);
+                ex = (float) TrillLineEndX (*endBar, *mark, dc.staff);
             const float from = sectionStart + px (mark->trill.sectionHOffset);
             ex = std::min (ex, lineRight - waveW);
             ex = std::max (ex, from + waveW);

@@ -63,6 +63,20 @@ struct TMark
     void SetPlayType (int v) { flags = (uint8_t) ((flags & 0x3f) | ((v & 3) << 6)); }
     void SetFlag (uint8_t bit, bool b) { flags = (uint8_t) (b ? (flags | bit) : (flags & ~bit)); }
 
+    // A trill's line runs to its end (endBar measures on, endSlot): a later note of its voice
+    // `bars` measures after the trill's note, at `slot`, stands under it when it starts before
+    // that end. The page draws the line there; the notes under it play as trills.
+    bool LineHolds (int bars, int slot) const
+    {
+        return IsTrill() && HasSection() && bars >= 0 && (bars < trill.endBar || (bars == trill.endBar && slot < trill.endSlot));
+    }
+    void SetLineEnd (int bars, int slot)
+    {
+        SetFlag (kHasSection, true);
+        trill.endBar = (int16_t) bars;
+        trill.endSlot = (int16_t) slot;
+    }
+
     bool IsTrillType() const { return type <= 2; }
     bool IsTrill() const { return type <= 1; }
     bool IsMordent() const { return type >= 3 && type <= 5; }

@@ -228,6 +228,82 @@ bool TremoloBeam (TSeqState& seq, CRawNote& note, int h, int playStyle, TOrnamen
     return false;
 }
 
+// A trill with a line starts it for its staff and voice; a later note under the line trills as
+// it does, unless a tie brings it in (the figure of the note it is tied from holds it). The first
+// note a stream plays looks back for a line it starts under: playback may start inside one.
+void FollowTrillLine (TSeqState& seq, CRawNote& note, TOrnament& orn)
+{
+    TSeqTrack& t = *seq.curTrack;
+    const int stream = (note.GetStaff() & 7) * 8 + (note.GetVoice() & 7);
+    TSeqTrillLine& line = t.trillLine[stream];
+    const CHead* head = note.GetHead (0);
+    const auto start = [&] (int bar, const CRawNote& from, const TMark& trill, int accidental) {
+        line = {};
+        if (! trill.HasSection() || trill.trill.style < 16)
+            return;
+        line.active = 1;
+        line.auxFirst = trill.trill.auxFirst != 0 ? 1 : 0;
+        line.clocks = trill.trill.clocks;
+        line.style = trill.trill.style;
+        line.startBar = bar;
+        line.startSlot = from.m_slot;
+        line.endBar = bar + trill.trill.endBar;
+        line.endSlot = trill.trill.endSlot;
+        line.sPos = from.GetHead (0)->sPos;
+        line.accidental = accidental;
+        line.interval = trill.trill.interval;
+    };
+    const TMark* own = TrillMarkOf (note);
+    if (t.trillLineSought[stream] == 0)
+    {
+        t.trillLineSought[stream] = 1;
+        if (own == nullptr && ! note.IsGrace())
+            if (const TTrillLineStart found = FindTrillLineOver (*seq.score, *seq.curTrkBar, note); found.trill != nullptr)
+            {
+                start (found.trkBar->m_number, *found.note, *found.trill, AccidentalMarkOver (*found.note));
+                if (found.lastAltered != nullptr)
+                {
+                    line.sPos = found.lastAltered->GetHead (0)->sPos;
+                    line.accidental = AccidentalMarkOver (*found.lastAltered);
+                    line.interval = 0;
+                }
+            }
+    }
+    if (own != nullptr)
+    {
+        start (seq.genBar, note, *own, orn.accidentalAbove);
+        return;
+    }
+    if (line.active == 0 || note.IsGrace())
+        return;
+    const int bar = seq.genBar, slot = note.m_slot;
+    if (bar < line.startBar || (bar == line.startBar && slot <= line.startSlot))
+        return; // a jump back before the line
+    if (bar > line.endBar || (bar == line.endBar && slot >= line.endSlot))
+    {
+        line.active = 0;
+        return;
+    }
+    for (int i = 0; i < note.m_numParts; ++i)
+        if (note.GetHead (i)->Has (CHead::kTieIn))
+            return;
+    orn.isTrill = true;
+    orn.trillClocks = line.clocks;
+    orn.style = line.style;
+    orn.auxFirst = line.auxFirst != 0;
+    if (orn.accidentalAbove != kNoOrnamentAccidental)
+    {
+        line.sPos = head->sPos;
+        line.accidental = orn.accidentalAbove;
+        line.interval = 0;
+    }
+    else if (head->sPos == line.sPos)
+    {
+        orn.accidentalAbove = line.accidental;
+        orn.trillInterval = line.interval;
+    }
+}
+
 bool InSpanStaff (const TSeqSpan& s, int staff) { return staff == s.staff || staff == s.endStaff; }
 
 bool IsSwung (const CRawNote& note, const CBar& bar, int& beat)
@@ -391,6 +467,8 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
         else if (mark->type >= 13 && mark->type <= 15)
             (mark->DrawsAbove() ? orn.accidentalAbove : orn.accidentalBelow) = mark->type == 13 ? -1 : (mark->type == 14 ? 1 : 0);
     }
+    if (notated && seq.curTrkBar != nullptr)
+        FollowTrillLine (seq, note, orn);
     orn.tremolo = mk.tremolo;
     const bool playedByFirstNote = notated && note.HasTremoloBeam() && seq.curTrkBar != nullptr && mk.tremolo == 0 && ! orn.isTrill
                                  && TremoloBeam (seq, note, h, playStyle, orn);

@@ -1,10 +1,11 @@
 #pragma once
 #include <cstdint>
 #include "playback/Sequencer.h"
+#include "score/TrillLines.h"
 
 class CRawNote;
 
-constexpr int kNoOrnamentAccidental = 99;
+constexpr int kNoOrnamentAccidental = kNoAccidentalMark;
 
 // What a note's marks made of it: a mordent or turn, a trill or a tremolo.
 struct TOrnament

@@ -47,6 +47,22 @@ struct TSwitchRecord
     uint8_t retVelocity;
 };
 
+// A trill's line over the later notes of its staff and voice: they trill on, as the trill does, to the end
+// the page draws. Its upper note goes on with them while they keep the trilled note's staff
+// position; an accidental mark over one of them alters it from there on.
+struct TSeqTrillLine
+{
+    uint8_t active;
+    uint8_t auxFirst;
+    uint8_t clocks;
+    uint8_t style;
+    int32_t startBar, startSlot;
+    int32_t endBar, endSlot; // bars counted from the score's start
+    int32_t sPos;            // the staff position the accidental and interval belong to
+    int32_t accidental;      // kNoOrnamentAccidental: the key's
+    int32_t interval;        // semitones, 0 the step above
+};
+
 // The play block of one track.
 struct TSeqTrack
 {
@@ -65,6 +81,8 @@ struct TSeqTrack
     TSeqSpan durationOverride[8];
     int32_t channelExpiry[8];
     TSeqSpan ottava[8]; // per staff
+    TSeqTrillLine trillLine[64]; // per staff and voice (8 x staff + voice)
+    uint8_t trillLineSought[64]; // the stream's first note looked back for a line it starts under
     int32_t trackDevice[8];
     int32_t libraryIndex[8];
     int32_t defaultChannel[8];

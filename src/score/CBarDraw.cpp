@@ -24,6 +24,8 @@
 #include "app/TPreferences.h"
 #include "drawing/CArtist.h"
 #include "score/TTimeRange.h"
+#include "items/CRawNote.h"
+#include "items/TrillLineDraw.h"
 
 namespace
 {
@@ -681,7 +683,10 @@ void CBar::DrawCarriedItem (const TDrawContext& dc, CScoreItem* item, int line)
     CBar* end = m_pScore->GetBar (m_number + std::min (bi->GetEndBar (own), 1023));
     if (end == nullptr || end->GetLine() == nullptr || end->GetLine()->m_number < line || end->GetLine() == m_pLine)
         return;
-    // Notes carry only trill lines, which the note's own system draws to its end.
+    // Notes carry only their trill lines.
+    if (bi->IsNote())
+        if (CLine* target = m_pScore->GetLine (line))
+            DrawTrillLinesOn (*static_cast<CRawNote*> (bi), dc, *target);
     if (bi->IsAnyNote() || bi->IsRest())
         return;
     TCarried c { line, false, &dc };

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
+#include <map>
 #include <vector>
 #include "formats/MusicXMLLooksSupport.h"
 #include "formats/WriteMusicXMLFile.h"
 #include "items/TMark.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
+#include "score/CStaff.h"
 #include "PlayedNotes.h"
 
 namespace
@@ -678,5 +682,139 @@ TEST_F (MusicXMLOrnamentsPlayed, AnArpeggioOverTwoVoicesRollsAsOne)
         auto again = Read (Exported (*s));
         ASSERT_NE (again, nullptr);
         EXPECT_EQ (Played (*again), played);
+    }
+}
+
+// A trill's wavy line plays every note under it as a trill, to the note its stop stands on (that
+// note included), each to the step above it; an accidental mark under the line alters the upper
+// note from there on. Written back, the line reads again the same. Broken lines are dropped.
+TEST_F (MusicXMLOrnamentsPlayed, ATrillsWavyLineTrillsTheNotesUnderIt)
+{
+    const auto orn = [] (const juce::String& inside) { return "<ornaments>" + inside + "</ornaments>"; };
+    const juce::String tr = "<trill-mark/>";
+    const auto wavy = [] (const char* type, int number = 1) {
+        return "<wavy-line number=\"" + juce::String (number) + "\" type=\"" + type + "\"/>";
+    };
+    const auto mark = [] (const char* accidental) { return "<accidental-mark placement=\"above\">" + juce::String (accidental) + "</accidental-mark>"; };
+    // a trill's keys over `quarters` quarter notes: the upper note first, 32nds
+    const auto trill = [] (int upper, int main, int quarters) {
+        std::vector<int> keys;
+        for (int i = 0; i < 4 * quarters; ++i)
+            keys.insert (keys.end(), { upper, main });
+        return keys;
+    };
+    const auto join = [] (std::initializer_list<std::vector<int>> parts) {
+        std::vector<int> all;
+        for (const auto& p : parts)
+            all.insert (all.end(), p.begin(), p.end());
+        return all;
+    };
+    const auto two = [] (const juce::String& first, const juce::String& second) {
+        return OnePart ("<measure number=\"1\"><attributes><divisions>2</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
+                        "<beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes>"
+                        + first + "</measure><measure number=\"2\">" + second + "</measure>");
+    };
+    struct TCase
+    {
+        const char* name;
+        juce::String xml;
+        std::vector<int> keys;
+        int lines; // written back: the lines' starts (and as many stops)
+    } const cases[] = {
+        { "over three quarters, a natural under it", Measure (P ("B", 4, 2, "quarter", orn (tr + mark ("sharp") + wavy ("start")))
+                                                              + P ("B", 4, 2, "quarter", orn (wavy ("continue") + mark ("natural")))
+                                                              + P ("B", 4, 2, "quarter", orn (wavy ("stop"))) + P ("B", 4, 2, "quarter")),
+          join ({ trill (73, 71, 1), trill (72, 71, 2), { 71 } }), 1 },
+        { "stopped on its own note", Measure (P ("B", 4, 2, "quarter", orn (tr + wavy ("start") + wavy ("stop"))) + P ("B", 4, 2, "quarter") + P ("B", 4, 4, "half")),
+          join ({ trill (72, 71, 1), { 71, 71 } }), 1 },
+        { "over a higher note, in D", Measure (P ("E", 5, 2, "quarter", orn (tr + wavy ("start"))) + P ("F", 5, 2, "quarter", orn (wavy ("stop")), {}, 1)
+                                                   + P ("G", 5, 4, "half"), 2),
+          join ({ trill (78, 76, 1), trill (79, 78, 1), { 79 } }), 1 },
+        { "over a tie: one trill", Measure (P ("D", 5, 4, "half", orn (tr + wavy ("start")) + "<tied type=\"start\"/>")
+                                            + P ("D", 5, 4, "half", "<tied type=\"stop\"/>" + orn (wavy ("stop")))),
+          trill (76, 74, 4), 1 },
+        { "over the barline", two (P ("D", 5, 8, "whole", orn (tr + wavy ("start"))), P ("D", 5, 4, "half", orn (wavy ("stop"))) + P ("D", 5, 4, "half")),
+          join ({ trill (76, 74, 6), { 74 } }), 1 },
+        { "two lines of one number, one after the other", Measure (P ("B", 4, 2, "quarter", orn (tr + wavy ("start"))) + P ("B", 4, 2, "quarter", orn (wavy ("stop")))
+                                                                   + P ("B", 4, 2, "quarter") + P ("B", 4, 2, "quarter", orn (tr + wavy ("start") + wavy ("stop")))),
+          join ({ trill (72, 71, 2), { 71 }, trill (72, 71, 1) }), 2 },
+        // broken: the trill plays its own note only, a lone line nothing
+        { "a start never stopped", Measure (P ("B", 4, 2, "quarter", orn (tr + wavy ("start"))) + P ("B", 4, 2, "quarter") + P ("B", 4, 4, "half")),
+          join ({ trill (72, 71, 1), { 71, 71 } }), 0 },
+        { "a stop of another number", Measure (P ("B", 4, 2, "quarter", orn (tr + wavy ("start"))) + P ("B", 4, 2, "quarter", orn (wavy ("stop", 2))) + P ("B", 4, 4, "half")),
+          join ({ trill (72, 71, 1), { 71, 71 } }), 0 },
+        { "a stop before any start", Measure (P ("B", 4, 2, "quarter", orn (wavy ("stop"))) + P ("B", 4, 2, "quarter", orn (tr)) + P ("B", 4, 4, "half")),
+          join ({ { 71 }, trill (72, 71, 1), { 71 } }), 0 },
+        { "a line without a trill sign", Measure (P ("B", 4, 2, "quarter", orn (wavy ("start"))) + P ("B", 4, 2, "quarter", orn (wavy ("stop"))) + P ("B", 4, 4, "half")),
+          { 71, 71, 71 }, 0 },
+        { "numbers out of range, no type", Measure (P ("B", 4, 2, "quarter", orn (tr + wavy ("start", 99) + "<wavy-line number=\"x\" type=\"start\"/><wavy-line/>"))
+                                                    + P ("B", 4, 2, "quarter", orn (wavy ("stop", 99) + "<wavy-line number=\"x\" type=\"stop\"/><wavy-line/>")) + P ("B", 4, 4, "half")),
+          join ({ trill (72, 71, 1), { 71, 71 } }), 0 },
+    };
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = Read (c.xml);
+        ASSERT_NE (s, nullptr);
+        WritePicture (DrawFirstPage (*s).getClippedImage ({ 0, 0, 900, 300 }), "musicxml-trill-line-" + juce::String (++index) + ".png");
+        const auto played = Played (*s);
+        EXPECT_EQ (Keys (played), c.keys);
+        const juce::String exported = Exported (*s);
+        int starts = 0, stops = 0;
+        for (int at = exported.indexOf ("<wavy-line"); at >= 0; at = exported.indexOf (at + 1, "<wavy-line"))
+        {
+            const juce::String element = exported.substring (at, exported.indexOf (at, "/>"));
+            starts += element.contains ("\"start\"") ? 1 : 0;
+            stops += element.contains ("\"stop\"") ? 1 : 0;
+        }
+        EXPECT_EQ (starts, c.lines);
+        EXPECT_EQ (stops, c.lines);
+        auto again = Read (exported);
+        ASSERT_NE (again, nullptr);
+        EXPECT_EQ (Played (*again), played);
+    }
+}
+
+// A trill's line over a system break goes on over the next system, from before its first
+// measure to the end of the note the line stops on; over a page break on the next page's.
+TEST_F (MusicXMLOrnamentsPlayed, ATrillLineOverASystemBreakGoesOnOverTheNextSystem)
+{
+    const auto note = [] (const char* ornaments) {
+        return juce::String ("<note><pitch><step>D</step><octave>5</octave></pitch><duration>8</duration><voice>1</voice><type>whole</type>")
+               + "<notations><ornaments>" + ornaments + "</ornaments></notations></note>";
+    };
+    for (const char* brk : { "new-system", "new-page" })
+    {
+        SCOPED_TRACE (brk);
+        auto s = Read (OnePart ("<measure number=\"1\"><attributes><divisions>2</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
+                                "<beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes>"
+                                + note ("<trill-mark/><wavy-line number=\"1\" type=\"start\"/>") + "</measure>"
+                                "<measure number=\"2\"><print " + brk + "=\"yes\"/>" + note ("<wavy-line number=\"1\" type=\"stop\"/>")
+                                + "</measure><measure number=\"3\">" + note ("") + "</measure>"));
+        ASSERT_NE (s, nullptr);
+        CBar* bar2 = s->GetBar (1);
+        CBar* bar3 = s->GetBar (2);
+        ASSERT_NE (bar2->GetLine(), s->GetBar (0)->GetLine());
+        ASSERT_EQ (bar3->GetLine(), bar2->GetLine());
+        const int pageIndex = juce::String (brk) == "new-page" ? 1 : 0;
+        ASSERT_EQ (bar2->GetPage(), s->GetPage (pageIndex));
+        const juce::Image page = DrawPage (*s, pageIndex);
+        WritePicture (page.getClippedImage ({ 0, 0, 900, 400 }), "musicxml-trill-line-" + juce::String (brk) + ".png");
+        const CStaff* staff = bar2->GetLine()->GetStaff (0);
+        ASSERT_NE (staff, nullptr);
+        const int top = staff->GetTopLineY (bar2->GetLine()->GetPage(), 0);
+        const int space = (int) staff->GetSpaceSize (s.get(), 0);
+        // dark pixels over the second system's staff, between two x
+        const auto ink = [&] (int x0, int x1) {
+            int n = 0;
+            for (int y = top - 3 * space; y < top - 1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    n += page.getPixelAt (x, y).getBrightness() < 0.5f ? 1 : 0;
+            return n;
+        };
+        EXPECT_GT (ink (bar2->GetLeft(), bar2->GetLeft() + 3 * space), 10);                // from the system's start
+        EXPECT_GT (ink (bar2->GetContentRight (staff) - 3 * space, bar2->GetRight()), 10); // to the stop note's end
+        EXPECT_EQ (ink (bar3->GetLeft() + space, bar3->GetRight()), 0);                    // and no further
     }
 }

@@ -119,3 +119,64 @@ TEST_F (SeqOrnaments, TremoloBeamAlternatesWithItsPartnerOverBothNotes)
     EXPECT_EQ (spans, (Spans { { 0, 112 }, { 120, 112 }, { 240, 112 }, { 360, 112 }, { 480, 112 }, { 600, 112 }, { 720, 112 }, { 960, 432 } }));
     EXPECT_EQ (pitches, (std::vector<int> { 60, 64, 60, 64, 60, 64, 60, 67 }));
 }
+
+// A trill's line reaching into the next measure: the note there under it trills too, also when
+// playback starts in that measure; the note after the line's end plays plain.
+TEST_F (SeqOrnaments, ANoteUnderATrillLineTrillsAlsoWhenPlaybackStartsThere)
+{
+    for (const int from : { 0, 1 })
+    {
+        SCOPED_TRACE (from);
+        score = MakePlayScore (1, 2);
+        score->m_playStyle = 2;
+        log.clear();
+        CRawNote* n = AddPlayNote (Bar(), 0, 0, 60, 1, 1);
+        TMark* m = AddMark (Bar(), n, 0, 0);
+        m->trill.clocks = 60;
+        m->trill.style = 0x10;
+        m->trill.interval = 2;
+        m->SetLineEnd (1, 512);
+        CTrkBar* next = score->GetTrkBar (0, 1);
+        AddPlayNote (next, 0, 0, 60);
+        AddPlayNote (next, 960, 512, 60);
+        Play (*score, from);
+        std::vector<int> pitches;
+        for (const auto& c : log)
+            if ((c.bytes[0] & 0xF0) == 0x90 && c.bytes[2] > 0)
+                pitches.push_back (c.bytes[1]);
+        // 90 % of a whole (1728 clocks) and of a quarter (432) in 60-clock trill notes, then the
+        // plain note
+        const std::vector<int> underLine { 62, 60, 62, 60, 62, 60, 62 };
+        std::vector<int> expected;
+        if (from == 0)
+            for (int i = 0; i < 28; ++i)
+                expected.push_back (i % 2 == 0 ? 62 : 60);
+        expected.insert (expected.end(), underLine.begin(), underLine.end());
+        expected.push_back (60);
+        EXPECT_EQ (pitches, expected);
+    }
+}
+
+// The line belongs to its staff and voice: a note of the same voice on the track's other staff,
+// struck while the line runs, plays plain.
+TEST_F (SeqOrnaments, ATrillLineLeavesTheSameVoiceOfAnotherStaffPlain)
+{
+    score->m_playStyle = 2;
+    CRawNote* n = AddPlayNote (Bar(), 0, 0, 72, 1, 2);
+    TMark* m = AddMark (Bar(), n, 0, 0);
+    m->trill.clocks = 60;
+    m->trill.style = 0x10;
+    m->trill.interval = 2;
+    m->SetLineEnd (0, 1024);
+    CRawNote* low = AddPlayNote (Bar(), 480, 256, 48);
+    low->SetStaff (1);
+    AddPlayNote (Bar(), 960, 512, 72);
+    Play (*score);
+    std::vector<int> lowKeys, trill;
+    for (const auto& c : log)
+        if ((c.bytes[0] & 0xF0) == 0x90 && c.bytes[2] > 0)
+            (c.bytes[1] == 48 ? lowKeys : trill).push_back (c.bytes[1]);
+    EXPECT_EQ (lowKeys.size(), 1u);
+    // the half note's 864 clocks and the quarter's 432 under the line: 14 and 7 trill notes
+    EXPECT_EQ (trill.size(), 21u);
+}

@@ -1,0 +1,82 @@
+#include "score/TrillLines.h"
+#include <vector>
+#include "items/CRawNote.h"
+#include "items/TMark.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
+
+namespace
+{
+// the page carries a spanner at most this many measures on
+constexpr int kTrillLineReach = 1023;
+
+void NotesOfStream (CTrkBar& tb, TItemSV sv, std::vector<CRawNote*>& out)
+{
+    out.clear();
+    for (CScoreItem* it = nullptr; tb.GetNextNote (it, sv);)
+        if (auto* n = static_cast<CRawNote*> (it); ! n->IsGrace())
+            out.push_back (n);
+}
+} // namespace
+
+const TMark* TrillMarkOf (const CRawNote& note)
+{
+    for (int i = 0; i < note.GetNumMarks(); ++i)
+        if (const TMark* m = note.GetMark (i); m != nullptr && ! m->IsDeleted() && m->IsTrill())
+            return m;
+    return nullptr;
+}
+
+int AccidentalMarkOver (const CRawNote& note)
+{
+    for (int i = 0; i < note.GetNumMarks(); ++i)
+        if (const TMark* m = note.GetMark (i); m != nullptr && ! m->IsDeleted() && m->IsTrillAccidental() && m->DrawsAbove())
+            return m->type == 13 ? -1 : m->type == 14 ? 1 : 0;
+    return kNoAccidentalMark;
+}
+
+TTrillLineStart FindTrillLineOver (CScore& score, CTrkBar& tb, const CRawNote& note)
+{
+    const TItemSV sv = note.GetItemSV();
+    std::vector<CRawNote*> notes;
+    CRawNote* altered = nullptr;
+    for (int back = 0; back <= kTrillLineReach && tb.m_number - back >= 0; ++back)
+    {
+        CTrkBar* at = back == 0 ? &tb : score.GetTrkBar (tb.m_track, tb.m_number - back);
+        if (at == nullptr)
+            break;
+        NotesOfStream (*at, sv, notes);
+        for (auto n = notes.rbegin(); n != notes.rend(); ++n)
+        {
+            if (back == 0 && (*n)->m_slot >= note.m_slot)
+                continue;
+            if (const TMark* trill = TrillMarkOf (**n))
+            {
+                if (! trill->LineHolds (back, note.m_slot))
+                    return {};
+                return { at, *n, trill, altered };
+            }
+            if (altered == nullptr && AccidentalMarkOver (**n) != kNoAccidentalMark)
+                altered = *n;
+        }
+    }
+    return {};
+}
+
+CRawNote* LastNoteUnderTrillLine (CScore& score, CTrkBar& tb, CRawNote& note, const TMark& trill)
+{
+    const TItemSV sv = note.GetItemSV();
+    CRawNote* last = &note;
+    std::vector<CRawNote*> notes;
+    for (int bars = 0; bars <= std::min<int> (trill.trill.endBar, kTrillLineReach); ++bars)
+    {
+        CTrkBar* at = bars == 0 ? &tb : score.GetTrkBar (tb.m_track, tb.m_number + bars);
+        if (at == nullptr)
+            break;
+        NotesOfStream (*at, sv, notes);
+        for (CRawNote* n : notes)
+            if ((bars > 0 || n->m_slot > note.m_slot) && trill.LineHolds (bars, n->m_slot))
+                last = n;
+    }
+    return last;
+}
