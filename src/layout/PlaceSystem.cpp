@@ -328,17 +328,17 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
                     if (n >= 2)
                         MarkReached (s, *score, line, { pts[0].x, pts[0].y, std::max (1, pts[n - 1].x - pts[0].x), 1 }, 5 * space);
                 }
-        const bool marks = HoldsSystemMarks (*score, line, t);
-        if (s.dynamics.empty() && s.pedals.empty() && ! marks)
+        const bool texts = HoldsPlacedTexts (*score, line, t);
+        if (s.dynamics.empty() && s.pedals.empty() && ! texts)
             continue;
-        if (marks)
+        if (texts)
             s.reached.assign ((size_t) line.m_numBars, 1);
         const int numSubs = std::clamp (staff->GetNumStaves(), 1, kMaxSubStaves);
         OutlineStaff (s, *score, line, t, numSubs, lc);
         PlaceDynamics (s, *score, line, *staff, numSubs, lc);
         PlacePedals (s, *score, line, *staff, numSubs, lc);
-        if (marks)
-            PlaceSystemMarks (*score, line, *staff, t, numSubs, s.above, s.below, lc);
+        if (texts)
+            PlaceTexts (*score, line, *staff, t, numSubs, s.above, s.below, s.words, lc);
     }
 }
 
