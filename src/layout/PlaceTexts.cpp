@@ -125,9 +125,11 @@ struct TWords
 {
     CBarItem* item;
     CTrkBar* trkBar;
-    int x;           // where it starts unplaced
+    int x = 0;       // where it starts
     int out = 0;     // how far out from its staff's lines it starts: the nearest first
     bool up = false; // on the side over the staff
+    int width = 0;   // as wide as it prints
+    TRect box {};    // where it starts
 };
 
 struct TScratch
@@ -266,8 +268,14 @@ void PlaceWords (TScratch& s, CScore& score, CLine& line, CStaff& staff, int num
         CBarItem& o = *w.item;
         const TItemPlace place = PlaceOf (ChainOf (*w.trkBar), lc);
         const int sub = subOf (o), pad = padOf (sub);
-        const auto printed = [&] { return PrintedBox (*place.artist, &score, o, place); };
-        TRect r = printed();
+        TRect r = PrintedBox (*place.artist, &score, o, place);
+        // the width does not change as it moves: measured once
+        w.width = r.w;
+        const auto printed = [&] {
+            TRect b = o.GetRect (place);
+            b.w = std::max (b.w, w.width);
+            return b;
+        };
         if (o.IsExpression() && static_cast<const CExpression&> (o).GetLineType() == 0)
         {
             const int dx = std::max (staff.GetRight (page) - (r.x + r.w), staff.GetLeft (page) - r.x);
@@ -286,6 +294,8 @@ void PlaceWords (TScratch& s, CScore& score, CLine& line, CStaff& staff, int num
             r = printed();
         }
         w.out = w.up ? band.y - Bottom (r) : r.y - Bottom (band);
+        w.x = r.x;
+        w.box = r;
     }
     // an outline holds no gaps: words further out placed first would push nearer ones over them
     std::stable_sort (s.words.begin(), s.words.end(), [] (const TWords& a, const TWords& b) { return a.out < b.out || (a.out == b.out && a.x < b.x); });
@@ -295,8 +305,12 @@ void PlaceWords (TScratch& s, CScore& score, CLine& line, CStaff& staff, int num
         const TItemPlace place = PlaceOf (ChainOf (*w.trkBar), lc);
         const int sub = subOf (o), pad = padOf (sub);
         const float space = std::max (1.0f, staff.GetSpaceSize (&score, sub));
-        const auto printed = [&] { return PrintedBox (*place.artist, &score, o, place); };
-        TRect r = printed();
+        const auto printed = [&] {
+            TRect b = o.GetRect (place);
+            b.w = std::max (b.w, w.width);
+            return b;
+        };
+        TRect r = w.box;
         if (r.w <= 0 || r.h <= 0)
             continue;
         const TRect band = LinesOf (staff, page, sub, 0);
@@ -475,7 +489,7 @@ void PlaceTexts (CScore& score, CLine& line, CStaff& staff, int t, int numSubs, 
     const bool first = t == std::max (0, line.GetFirstVisibleStaff());
     placetexts::OutlineFixed (s, score, line, t, numSubs, first, lc);
     s.words.clear();
-    placetexts::ForEachMeasure (score, line, t, lc, [&] (int, CBar*, const TRecordChain& where, const TItemPlace& place) {
+    placetexts::ForEachMeasure (score, line, t, lc, [&] (int, CBar*, const TRecordChain& where, const TItemPlace&) {
         for (CScoreItem* it = nullptr; where.trkBar->GetNextItem (it, 0);)
         {
             auto* o = static_cast<CBarItem*> (it);
@@ -484,7 +498,7 @@ void PlaceTexts (CScore& score, CLine& line, CStaff& staff, int t, int numSubs, 
                 || std::any_of (placedWords.begin(), placedWords.end(), [o] (const auto& w) { return w.first == o; }))
                 continue;
             score.m_placed.Set (*o, line.m_number, {});
-            s.words.push_back ({ o, where.trkBar, o->GetRect (place).x });
+            s.words.push_back ({ o, where.trkBar });
         }
     });
     placetexts::PlaceWords (s, score, line, staff, numSubs, above, below, lc);

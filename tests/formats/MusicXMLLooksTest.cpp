@@ -637,6 +637,17 @@ protected:
         return s;
     }
 
+    // The first system's first staff: its top and bottom lines on the first page, its space.
+    struct TLines
+    {
+        float top, bottom, space;
+    };
+    static TLines FirstStaffLines (CScore& s)
+    {
+        const CStaff* staff = s.GetLine (0)->GetStaff (0);
+        return { (float) staff->GetTopLineY (s.GetPage (0), 0), (float) staff->GetBottomLineY (s.GetPage (0), 0), staff->GetSpaceSize (&s, 0) };
+    }
+
     // Every page drawn as printed; the runs classified: noteheads, rests and dynamics by their
     // glyphs, lyrics by the syllables the score holds, the title texts and page texts of the
     // first page as credits, every other text of a text font. The first system's staves are
@@ -1443,9 +1454,7 @@ TEST_F (PrintedCollisionsTest, AnEnteredScorePlacesItsDynamicsAndPedalsAsAnImpor
         const auto heights = [this] (CScore& s) {
             std::vector<std::pair<float, float>> out; // x from the system's start, y from the top line
             const CLine* line = s.GetLine (0);
-            const float top = (float) line->GetStaff (0)->GetTopLineY (s.GetPage (0), 0);
-            const float bottom = (float) line->GetStaff (0)->GetBottomLineY (s.GetPage (0), 0);
-            const float space = line->GetStaff (0)->GetSpaceSize (&s, 0);
+            const auto [top, bottom, space] = FirstStaffLines (s);
             const auto drawn = DrawPagesClear (s, nullptr);
             for (const auto& d : drawn)
                 if (d.kind == TKind::kDynamic || (d.text.length() == 1 && d.text[0] == 0xE650))
@@ -1530,10 +1539,7 @@ TEST_F (PrintedCollisionsTest, AnEnteredScorePlacesItsTempoAndRehearsalMarksAsAn
     // each mark's top and bottom from the staff's top line, in spaces, by its text
     const auto heights = [this] (CScore& s) {
         std::map<juce::String, std::pair<float, float>> out;
-        const CLine* line = s.GetLine (0);
-        const float top = (float) line->GetStaff (0)->GetTopLineY (s.GetPage (0), 0);
-        const float bottom = (float) line->GetStaff (0)->GetBottomLineY (s.GetPage (0), 0);
-        const float space = line->GetStaff (0)->GetSpaceSize (&s, 0);
+        const auto [top, bottom, space] = FirstStaffLines (s);
         const auto drawn = DrawPagesClear (s, nullptr);
         for (const auto& d : drawn)
             if (d.text == "A" || d.text == "B" || d.text == "Lento" || d.text.contains ("96"))
@@ -1631,10 +1637,7 @@ TEST_F (PrintedCollisionsTest, AnEnteredScorePlacesItsWordsAsAnImportedOne)
     const auto heights = [this, &texts] (CScore& s) {
         std::map<juce::String, juce::Rectangle<float>> boxes;
         std::map<juce::String, float> out;
-        const CLine* line = s.GetLine (0);
-        const float top = (float) line->GetStaff (0)->GetTopLineY (s.GetPage (0), 0);
-        const float bottom = (float) line->GetStaff (0)->GetBottomLineY (s.GetPage (0), 0);
-        const float space = line->GetStaff (0)->GetSpaceSize (&s, 0);
+        const auto [top, bottom, space] = FirstStaffLines (s);
         const auto drawn = DrawPagesClear (s, nullptr);
         for (const auto& d : drawn)
             if (std::find (texts.begin(), texts.end(), d.text) != texts.end())
