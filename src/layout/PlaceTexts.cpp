@@ -138,6 +138,9 @@ struct TScratch
     // texts, bar numbers and signs as they stand; chord frames apart, which a tempo mark without
     // words of its own rises over as it is drawn
     CSkyline fixedAbove[kMaxSubStaves], fixedBelow[kMaxSubStaves], chordsAbove[kMaxSubStaves];
+    // the same but for the syllables, frames included, as boxes: words keep clear of those they
+    // meet, not of all out to the furthest (the lyric lines are placed round the words later)
+    std::vector<TRect> fixedBoxes[kMaxSubStaves];
     std::vector<TWords> words;
 };
 
@@ -207,9 +210,12 @@ void OutlineFixed (TScratch& s, CScore& score, const CLine& line, int t, int num
         s.fixedAbove[k].Clear (CSkyline::Side::kAbove);
         s.fixedBelow[k].Clear (CSkyline::Side::kBelow);
         s.chordsAbove[k].Clear (CSkyline::Side::kAbove);
+        s.fixedBoxes[k].clear();
     }
-    const auto add = [&] (int sub, const TRect& r, bool chord) {
+    const auto add = [&] (int sub, const TRect& r, bool chord, bool syllable = false) {
         const int k = std::clamp (sub, 0, numSubs - 1);
+        if (! syllable && r.w > 0 && r.h > 0)
+            s.fixedBoxes[k].push_back (r);
         if (chord)
         {
             s.chordsAbove[k].Add (r);
@@ -227,7 +233,7 @@ void OutlineFixed (TScratch& s, CScore& score, const CLine& line, int t, int num
             if (o->IsGuitarFrame())
                 add (o->GetStaff(), o->GetRect (place), true);
             else if (o->IsLyric() || o->IsSymbol() || o->IsText())
-                add (o->GetStaff(), PrintedBox (*place.artist, &score, *o, place), false);
+                add (o->GetStaff(), PrintedBox (*place.artist, &score, *o, place), false, o->IsLyric());
         }
         if (! first)
             return;
@@ -319,8 +325,16 @@ void PlaceWords (TScratch& s, CScore& score, CLine& line, CStaff& staff, int num
         // lines stand on them, less is the room over and under their letters
         const int into = up ? Bottom (r) - band.y : Bottom (band) - r.y;
         int need = into > r.h / 3 ? into + pad : 0;
-        need = std::max (need, up ? ClearanceOf (r, pad, { &above[sub], &s.fixedAbove[sub], &s.chordsAbove[sub] })
-                                  : ClearanceOf (r, pad, { &below[sub], &s.fixedBelow[sub] }));
+        need = std::max (need, (up ? above : below)[sub].Clearance (r, pad));
+        // then past each text, sign or chord frame it meets where it stands
+        for (int k = 0; k < 16; ++k)
+        {
+            const TRect at { r.x, r.y + (up ? -need : need), r.w, r.h };
+            const auto met = std::find_if (s.fixedBoxes[sub].begin(), s.fixedBoxes[sub].end(), [&] (const TRect& f) { return Meets (Padded (at, pad), f); });
+            if (met == s.fixedBoxes[sub].end())
+                break;
+            need = std::max (need + 1, up ? r.y + r.h + pad - met->y : met->y + met->h + pad - r.y);
+        }
         bool stays = need <= 0 || (float) need > 24 * space;
         if (! stays && ! lc.autoSpace)
         {
