@@ -478,12 +478,14 @@ void PlaceRehearsalMarks (TScratch& s, CScore& score, CLine& line, CStaff& staff
 }
 } // namespace placetexts
 
-bool HoldsPlacedTexts (CScore& score, const CLine& line, int t)
+bool HoldsPlacedTexts (CScore& score, const CLine& line, int t, bool maybeWords)
 {
     const bool first = t == std::max (0, line.GetFirstVisibleStaff());
+    if (! first && ! maybeWords)
+        return false;
     for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
     {
-        if (CTrkBar* tb = score.GetTrkBar (t, b))
+        if (CTrkBar* tb = maybeWords ? score.GetTrkBar (t, b) : nullptr)
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                 if ((it->IsExpression() || it->IsHairpin()) && placetexts::IsPlacedWords (*static_cast<CBarItem*> (it)))
                     return true;

@@ -25,7 +25,8 @@ class String;
 
 // Whether track t holds, in the system, something the text steps place: words, hairpins written
 // as words, and over the system's first shown staff its measures' tempo marks and rehearsal marks.
-bool HoldsPlacedTexts (CScore& score, const CLine& line, int t);
+// Its track bars are walked only when they may hold words (maybeWords: an expression or hairpin).
+bool HoldsPlacedTexts (CScore& score, const CLine& line, int t, bool maybeWords);
 // The text steps of the system placement for track t, after its dynamics and pedal lines, on the
 // outlines of its sub-staves (numSubs of them): first the words, then over the first shown staff
 // the tempo marks and the rehearsal marks, outermost. Each stands clear of the outlines, of the
