@@ -188,8 +188,6 @@ int CMusicXMLReader::ReadScore (CScore& score, CArtist* measuring, TLayoutModes 
             SpaceStaves (Layout(), score);
         if (result == 0)
             FillPages (Layout(), score);
-        if (result == 0)
-            PlaceWordsOffOtherStaves();
     }
     catch (...)
     {
@@ -431,10 +429,7 @@ int CMusicXMLReader::ReadScoreBody (const juce::XmlElement& given, const juce::F
     if (result == 0)
         m_pScore->AlignJumperHeights();
     if (result == 0)
-    {
         SetDynamicsAsWritten();
-        PlaceWordsClear();
-    }
     if (result == 0 && ! MakeLateTexts())
         result = kMusicXmlNotBuilt;
     if (result == 0)

@@ -462,14 +462,9 @@ private:
     bool MakeDynamic (const TXmlItem& r);
     // Once the systems are final, the dynamics as the file writes them: one between its staff's
     // lines on the side of the middle line the file puts it, the words written in its direction
-    // beside it, before or after it as written; then the systems are placed again with them.
+    // beside it, before or after it as written, and words far below a system under it; then the
+    // systems are placed again with them.
     void SetDynamicsAsWritten();
-    // Words and written crescendos the file puts on another text of their staff stand
-    // further out on their side of it until they clear it.
-    void PlaceWordsClear();
-    // Once the staves stand where they print: words of a staff of several that stand on the
-    // lines of another of them go back to the nearest place clear by their own.
-    void PlaceWordsOffOtherStaves();
     bool MakeHairpin (const TXmlItem& r);
     // A sound's tempo with no mark shown: an unseen tempo mark at clock of the current measure.
     void SoundTempo (int quarterTempo, int clock);

@@ -1725,12 +1725,6 @@ bool CMusicXMLReader::MakeDynamic (const TXmlItem& r)
 
 namespace
 {
-// Boxes that share more than an edge.
-bool BoxesMeet (const TRect& a, const TRect& b)
-{
-    return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
 // The records the track bar prints in, for its items' boxes; no staff or measure when it has
 // no place on a page.
 TRecordChain MeasuredWhereShown (CTrkBar* tb)
@@ -1773,6 +1767,7 @@ void MoveBoxBy (const TItemPlace& place, CBarItem& item, int dx, int dy)
     item.SetHOffset (perX != 0 ? std::clamp (h + dx * 100 / perX, -32000, 32000) : h);
     item.SetVOffset (perY != 0 ? std::clamp (v + dy * 100 / perY, -32000, 32000) : v);
 }
+void PlaceWordsBelowSystem (CScore& s, CArtist* artist, CLine& line);
 } // namespace
 
 void CMusicXMLReader::SetDynamicsAsWritten()
@@ -1839,6 +1834,8 @@ void CMusicXMLReader::SetDynamicsAsWritten()
     });
     m_dynamicSides.clear();
     m_dynamicWords.clear();
+    for (int l = 0; l < s.GetLineCount(); ++l)
+        PlaceWordsBelowSystem (s, measuring.artist, *s.GetLine (l));
     m_modes.autoPlace = m_bAutoPlace;
     PlaceSystems (s, Layout());
 }
@@ -2013,247 +2010,6 @@ void PlaceWordsBelowSystem (CScore& s, CArtist* artist, CLine& line)
         tb->PackItems();
 }
 } // namespace
-
-void CMusicXMLReader::PlaceWordsClear()
-{
-    CScore& s = *m_pScore;
-    TMeasuring measuring (m_measuring);
-    struct TText
-    {
-        CBarItem* item;
-        TItemPlace place;
-        TRect box;
-    };
-    // words, or a crescendo written as words, shown
-    const auto movableItem = [] (const CBarItem& o) {
-        return o.IsLive() && ! o.IsHidden()
-               && ((o.IsExpression() && static_cast<const CExpression&> (o).Has (CExpression::kPrintText))
-                   || (o.IsHairpin() && static_cast<const CHairpin&> (o).UsesText()));
-    };
-    for (int l = 0; l < s.GetLineCount(); ++l)
-    {
-        CLine* line = s.GetLine (l);
-        const int firstStaff = line->GetFirstVisibleStaff();
-        PlaceWordsBelowSystem (s, measuring.artist, *line);
-        for (int t = 0; t < s.GetNumTracks(); ++t)
-        {
-            if (! line->IsStaffVisible (t))
-                continue;
-            // most staves of a system hold no words: nothing there is measured
-            bool any = false;
-            for (int b = line->m_firstBar; b < line->m_firstBar + line->m_numBars && ! any; ++b)
-                if (CTrkBar* tb = s.GetTrkBar (t, b))
-                    for (CScoreItem* it = nullptr; ! any && tb->GetNextItem (it, 0);)
-                        any = movableItem (*static_cast<const CBarItem*> (it));
-            if (! any)
-                continue;
-            // across the system: a text reaches into the next measure
-            std::vector<TText> movable;
-            std::vector<std::pair<int, TRect>> placed, notes; // sub-staff (-1 every one), box
-            const CStaff* staff = nullptr;
-            const CPage* page = nullptr;
-            for (int b = line->m_firstBar; b < line->m_firstBar + line->m_numBars; ++b)
-            {
-                CTrkBar* tb = s.GetTrkBar (t, b);
-                const TRecordChain where = MeasuredWhereShown (tb);
-                if (where.staff == nullptr || where.bar == nullptr)
-                    continue;
-                const TItemPlace place = PlaceOf (where, measuring.artist);
-                staff = where.staff;
-                page = place.page;
-                // the marks of the measure over the system's first staff
-                if (t == firstStaff)
-                    for (CScoreItem* it = nullptr; where.bar->GetNextItem (it, 0);)
-                        if (it->IsLive() && ! static_cast<CBarItem*> (it)->IsHidden()
-                            && (it->IsTempo() || it->IsText() || it->IsBarNumber() || it->IsRehearsal()))
-                            placed.emplace_back (0, PrintedBox (*place.artist, m_pScore, *it, place));
-                for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
-                {
-                    auto* o = static_cast<CBarItem*> (it);
-                    if (! o->IsLive() || o->IsHidden())
-                        continue;
-                    if (movableItem (*o))
-                        movable.push_back ({ o, place, o->GetRect (place) });
-                    else if (o->IsDynamic() || o->IsLyric() || o->IsGuitarFrame() || o->IsText())
-                        placed.emplace_back (o->GetStaff(), PrintedBox (*place.artist, m_pScore, *o, place));
-                    else if (o->IsNoteOrRest() || o->IsBeam())
-                        notes.emplace_back (o->GetStaff(), o->GetRect (place));
-                }
-            }
-            if (movable.empty() || staff == nullptr)
-                continue;
-            // left to right, as written where they start together: the first keeps its place
-            std::stable_sort (movable.begin(), movable.end(), [] (const TText& a, const TText& b) { return a.box.x < b.box.x; });
-            const int numSubs = std::max (1, staff->GetNumStaves());
-            const auto bandOf = [staff, page] (int sub) {
-                const int top = std::min (staff->GetTopLineY (page, sub), staff->GetBottomLineY (page, sub));
-                const int bottom = std::max (staff->GetTopLineY (page, sub), staff->GetBottomLineY (page, sub));
-                return TRect { -1000000, top, 2000000, bottom - top };
-            };
-            for (TText& m : movable)
-            {
-                const int sub = std::clamp (m.item->GetStaff(), 0, numSubs - 1);
-                const int pad = std::max (1, staff->UnitsToScreen (m_pScore, 25, sub));
-                const auto meets = [&] (const std::vector<std::pair<int, TRect>>& boxes, const TRect& r) {
-                    const TRect wide { r.x, r.y - pad, r.w, r.h + 2 * pad };
-                    for (const auto& [st, o] : boxes)
-                        if ((st < 0 || st == m.item->GetStaff()) && BoxesMeet (wide, o))
-                            return true;
-                    return false;
-                };
-                // words that would run past the end of the system stand back to end at it (a
-                // line drawn on from them, or a wedge, runs on into the next system)
-                if (m.item->IsExpression() && static_cast<const CExpression*> (m.item)->GetLineType() == 0)
-                {
-                    const TRect at = m.item->GetRect (m.place);
-                    const int dx = std::max (staff->GetRight (page) - (at.x + at.w), staff->GetLeft (page) - at.x);
-                    if (dx < 0)
-                        MoveBoxBy (m.place, *m.item, dx, 0);
-                }
-                const auto printed = [&] { return PrintedBox (*m.place.artist, m_pScore, *m.item, m.place); };
-                TRect r = printed();
-                if (meets (placed, r))
-                {
-                    // out from its staff on the side it stands, not into the staff's lines nor
-                    // another staff of the part (unless the staves are spaced after this)
-                    const TRect band = bandOf (sub);
-                    const bool up = r.y + r.h / 2 < band.y + band.h / 2;
-                    const int was = m.item->GetVOffset();
-                    bool clear = false;
-                    for (int k = 0; k < 48 && ! clear; ++k)
-                    {
-                        MoveBoxBy (m.place, *m.item, 0, up ? -pad : pad);
-                        r = printed();
-                        bool inOther = false;
-                        for (int o = 0; o < numSubs && ! m_bSpaceStaves; ++o)
-                            inOther = inOther || (o != sub && BoxesMeet (r, bandOf (o)));
-                        if (inOther)
-                            break;
-                        clear = ! BoxesMeet (r, band) && ! meets (placed, r) && ! meets (notes, r);
-                    }
-                    if (! clear)
-                    {
-                        m.item->SetVOffset (was);
-                        r = printed();
-                    }
-                }
-                placed.emplace_back (m.item->GetStaff(), r);
-            }
-        }
-    }
-}
-
-void CMusicXMLReader::PlaceWordsOffOtherStaves()
-{
-    CScore& s = *m_pScore;
-    TMeasuring measuring (m_measuring);
-    const auto printedWords = [] (const CBarItem& o) {
-        return o.IsLive() && ! o.IsHidden() && o.IsExpression() && static_cast<const CExpression&> (o).Has (CExpression::kPrintText);
-    };
-    struct TWord
-    {
-        CBarItem* item;
-        TItemPlace place;
-    };
-    for (int l = 0; l < s.GetLineCount(); ++l)
-    {
-        CLine* line = s.GetLine (l);
-        const CPage* page = line->GetPage();
-        for (int t = 0; t < s.GetNumTracks(); ++t)
-        {
-            const CStaff* staff = line->IsStaffVisible (t) ? line->GetStaff (t) : nullptr;
-            const int numSubs = staff != nullptr ? std::min (staff->GetNumStaves(), 3) : 0;
-            if (numSubs < 2)
-                continue;
-            const auto bandOf = [staff, page] (int sub, int pad) {
-                const int top = std::min (staff->GetTopLineY (page, sub), staff->GetBottomLineY (page, sub));
-                const int bottom = std::max (staff->GetTopLineY (page, sub), staff->GetBottomLineY (page, sub));
-                return TRect { -1000000, top - pad, 2000000, bottom - top + 2 * pad };
-            };
-            // on another staff's lines or past them: out of the room between its staff and the next
-            const auto inOther = [&] (const TRect& r, int sub, int pad) {
-                return (sub > 0 && r.y < bandOf (sub - 1, pad).y + bandOf (sub - 1, pad).h)
-                       || (sub + 1 < numSubs && r.y + r.h > bandOf (sub + 1, pad).y);
-            };
-            const auto subOf = [numSubs] (const CBarItem& o) { return std::clamp (o.GetStaff(), 0, numSubs - 1); };
-            // the words on another staff's lines or past them, found first: most systems have
-            // none, and nothing else of theirs is measured
-            std::vector<TWord> astray;
-            const int endBar = line->m_firstBar + line->m_numBars;
-            ForEachShownTrkBar (s, measuring.artist, t, t + 1, line->m_firstBar, endBar, [&] (int, int, CTrkBar& tb, const CStaff&, const TItemPlace& place) {
-                for (CScoreItem* it = nullptr; tb.GetNextItem (it, EXPRESSION_OBJ);)
-                {
-                    auto* o = static_cast<CBarItem*> (it);
-                    if (printedWords (*o) && inOther (PrintedBox (*place.artist, m_pScore, *o, place), subOf (*o), 0))
-                        astray.push_back ({ o, place });
-                }
-            });
-            if (astray.empty())
-                continue;
-            std::vector<const CBarItem*> moving;
-            for (const TWord& w : astray)
-                moving.push_back (w.item);
-            std::sort (moving.begin(), moving.end());
-            // what else the part prints in the system, on any of its staves
-            std::vector<TRect> obstacles;
-            ForEachShownTrkBar (s, measuring.artist, t, t + 1, line->m_firstBar, endBar, [&] (int, int, CTrkBar& tb, const CStaff&, const TItemPlace& place) {
-                for (CScoreItem* it = nullptr; tb.GetNextItem (it, 0);)
-                {
-                    auto* o = static_cast<CBarItem*> (it);
-                    if (! o->IsLive() || o->IsHidden())
-                        continue;
-                    if (! std::binary_search (moving.begin(), moving.end(), o)
-                        && (o->IsNoteOrRest() || o->IsBeam() || o->IsDynamic() || o->IsLyric() || o->IsGuitarFrame() || o->IsText()
-                            || printedWords (*o)))
-                        obstacles.push_back (PrintedBox (*place.artist, m_pScore, *o, place));
-                }
-            });
-            for (const TWord& w : astray)
-            {
-                const int sub = subOf (*w.item);
-                const int pad = std::max (1, staff->UnitsToScreen (m_pScore, 25, sub));
-                const auto printed = [&] { return PrintedBox (*w.place.artist, m_pScore, *w.item, w.place); };
-                const auto clear = [&] (const TRect& r) {
-                    if (BoxesMeet (r, bandOf (sub, pad)) || inOther (r, sub, pad))
-                        return false;
-                    const TRect wide { r.x, r.y - pad, r.w, r.h + 2 * pad };
-                    return std::none_of (obstacles.begin(), obstacles.end(), [&wide] (const TRect& o) { return BoxesMeet (wide, o); });
-                };
-                // the stacking of texts at one place moved it this far: that is its place from
-                // here on, measured again below
-                auto* x = static_cast<CExpression*> (w.item);
-                const int16_t was = x->m_vOffset, wasRepel = x->m_repelVOffset;
-                x->m_vOffset = Short (was + wasRepel);
-                x->m_repelVOffset = 0;
-                // from its own staff's lines out on the side it stands, as near them as it is
-                // clear, short of the next staff
-                TRect r = printed();
-                const TRect own = bandOf (sub, 0);
-                const bool up = r.y + r.h / 2 < own.y + own.h / 2;
-                const int start = up ? own.y - 2 * pad - r.h : own.y + own.h + 2 * pad;
-                for (int k = 0; k < 4 && r.y != start; ++k)
-                {
-                    MoveBoxBy (w.place, *w.item, 0, start - r.y);
-                    r = printed();
-                }
-                bool placed = clear (r);
-                for (int k = 0; k < 400 && ! placed && ! inOther (r, sub, pad); ++k)
-                {
-                    MoveBoxBy (w.place, *w.item, 0, up ? -pad : pad);
-                    r = printed();
-                    placed = clear (r);
-                }
-                if (! placed)
-                {
-                    x->m_vOffset = was;
-                    x->m_repelVOffset = wasRepel;
-                    r = printed();
-                }
-                obstacles.push_back (r);
-            }
-        }
-    }
-}
 
 bool CMusicXMLReader::MakeHairpin (const TXmlItem& r)
 {

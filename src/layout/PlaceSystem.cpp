@@ -303,13 +303,18 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
         s.words.clear();
         s.pedals.clear();
         s.reached.assign ((size_t) line.m_numBars, 0);
+        bool words = false; // perhaps: an expression or a hairpin
         for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
             if (CTrkBar* tb = score->GetTrkBar (t, b))
                 for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                 {
-                    // the kind first: a byte, where being shown asks the record
+                    // the kind first: a byte, where being shown asks the record; the kinds
+                    // placed here lie between hairpins and expressions, notes and rests past them
                     auto* o = static_cast<CBarItem*> (it);
+                    if (o->m_status < HAIRPIN_OBJ || o->m_status > EXPRESSION_OBJ)
+                        continue;
                     const bool dynamic = o->IsDynamic();
+                    words = words || o->IsExpression() || o->IsHairpin();
                     if ((! dynamic && ! o->IsPedal()) || ! Shown (*o))
                         continue;
                     score->m_placed.Set (*o, line.m_number, {});
@@ -329,19 +334,22 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
                     if (n >= 2)
                         MarkReached (s, *score, line, { pts[0].x, pts[0].y, std::max (1, pts[n - 1].x - pts[0].x), 1 }, 5 * space);
                 }
-        const bool marks = HoldsSystemMarks (*score, line, t);
-        if (s.dynamics.empty() && s.pedals.empty() && ! marks)
+        const bool texts = HoldsPlacedTexts (*score, line, t, words);
+        if (s.dynamics.empty() && s.pedals.empty() && ! texts)
             continue;
-        if (marks)
+        if (texts)
             s.reached.assign ((size_t) line.m_numBars, 1);
         const int numSubs = std::clamp (staff->GetNumStaves(), 1, kMaxSubStaves);
         OutlineStaff (s, *score, line, t, numSubs, lc);
         PlaceDynamics (s, *score, line, *staff, numSubs, lc);
         PlacePedals (s, *score, line, *staff, numSubs, lc);
-        if (marks)
-            OutlineEndings (*score, line, s.above[0], lc);
-        if (marks)
-            PlaceSystemMarks (*score, line, *staff, t, numSubs, s.above, s.below, lc);
+        if (texts)
+        {
+            // tempo and rehearsal marks stack over the endings reaching the system
+            if (t == std::max (0, line.GetFirstVisibleStaff()))
+                OutlineEndings (*score, line, s.above[0], lc);
+            PlaceTexts (*score, line, *staff, t, numSubs, s.above, s.below, s.words, lc);
+        }
     }
 }
 

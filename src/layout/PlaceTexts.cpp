@@ -5,6 +5,7 @@
 #include "app/AppGlobals.h"
 #include "drawing/MeasureGraphics.h"
 #include "items/CExpression.h"
+#include "items/CHairpin.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
 #include "items/TextItemDraw.h"
@@ -96,6 +97,12 @@ bool Shown (const CScoreItem& o) { return o.IsLive() && ! static_cast<const CBar
 
 bool PrintsWords (const CBarItem& o) { return o.IsExpression() && static_cast<const CExpression&> (o).Has (CExpression::kPrintText); }
 
+// Words, or a hairpin written as words, shown: the words step places them.
+bool IsPlacedWords (const CBarItem& o)
+{
+    return (PrintsWords (o) || (o.IsHairpin() && static_cast<const CHairpin&> (o).UsesText())) && Shown (o);
+}
+
 int Bottom (const TRect& r) { return r.y + r.h; }
 
 TRect Padded (TRect r, int pad) { return { r.x - pad, r.y - pad, r.w + 2 * pad, r.h + 2 * pad }; }
@@ -114,12 +121,27 @@ TRect LinesOf (const CStaff& staff, const CPage* page, int sub, int pad)
 
 // What the text steps work in, kept from system to system so that they allocate only while a
 // system holds more than any before it.
+struct TWords
+{
+    CBarItem* item;
+    CTrkBar* trkBar;
+    int x = 0;       // where it starts
+    int out = 0;     // how far out from its staff's lines it starts: the nearest first
+    bool up = false; // on the side over the staff
+    int width = 0;   // as wide as it prints
+    TRect box {};    // where it starts
+};
+
 struct TScratch
 {
-    // what the steps keep clear of but do not place: staff texts, words, symbols, syllables,
-    // system texts, bar numbers and signs as they stand; chord frames apart, which a tempo mark without
+    // what the steps keep clear of but do not place: staff texts, symbols, syllables, system
+    // texts, bar numbers and signs as they stand; chord frames apart, which a tempo mark without
     // words of its own rises over as it is drawn
     CSkyline fixedAbove[kMaxSubStaves], fixedBelow[kMaxSubStaves], chordsAbove[kMaxSubStaves];
+    // the same but for the syllables, frames included, as boxes: words keep clear of those they
+    // meet, not of all out to the furthest (the lyric lines are placed round the words later)
+    std::vector<TRect> fixedBoxes[kMaxSubStaves];
+    std::vector<TWords> words;
 };
 
 TScratch& Scratch()
@@ -132,19 +154,20 @@ TScratch& Scratch()
 // pixels: the offsets are whole units, horizontal page units and vertical hundredths of the
 // space, which round to pixels, so the move is measured and made good.
 template <class F>
-void MoveBy (CScore& score, const CStaff& staff, int sub, CBarItem& item, int line, int dx, int dy, F&& box)
+void MoveBy (CScore& score, const CStaff& staff, int sub, CBarItem& item, const CLine& line, int dx, int dy, F&& box)
 {
     if (dx == 0 && dy == 0)
         return;
     const TRect from = box();
     const CPlacedOffsets::TOffset was = score.m_placed.Of (item);
     const float perX = std::max (0.01f, (float) staff.UnitsToScreen (&score, 1000, 0) / 1000.0f);
-    const float perY = std::max (0.01f, staff.GetSpaceSize (&score, sub) / 100.0f);
+    // as the offsets are turned into pixels where the system stands
+    const float perY = std::max (0.01f, (float) (staff.OffsetToY (line.GetPage(), 1000, sub) - staff.OffsetToY (line.GetPage(), 0, sub)) / 1000.0f);
     const auto units = [] (int px, float per) { return px == 0 ? 0 : (int) std::ceil ((float) std::abs (px) / per) * (px < 0 ? -1 : 1); };
     int ux = units (dx, perX), uy = units (dy, perY);
     for (int k = 0; k < 4; ++k)
     {
-        score.m_placed.Set (item, line, { was.dx + ux, was.dy + uy });
+        score.m_placed.Set (item, line.m_number, { was.dx + ux, was.dy + uy });
         const TRect r = box();
         const bool shortX = std::abs (r.x - from.x) < std::abs (dx), shortY = std::abs (r.y - from.y) < std::abs (dy);
         if (! shortX && ! shortY)
@@ -178,18 +201,21 @@ void ForEachMeasure (CScore& score, const CLine& line, int t, const TLayoutConte
     }
 }
 
-// Outlines what the first shown staff t and its measures hold in the system that the steps keep
-// clear of as it stands.
-void OutlineFixed (TScratch& s, CScore& score, const CLine& line, int t, int numSubs, const TLayoutContext& lc)
+// Outlines what staff t (and over the first shown staff its measures) holds in the system that
+// the steps keep clear of as it stands.
+void OutlineFixed (TScratch& s, CScore& score, const CLine& line, int t, int numSubs, bool first, const TLayoutContext& lc)
 {
     for (int k = 0; k < numSubs; ++k)
     {
         s.fixedAbove[k].Clear (CSkyline::Side::kAbove);
         s.fixedBelow[k].Clear (CSkyline::Side::kBelow);
         s.chordsAbove[k].Clear (CSkyline::Side::kAbove);
+        s.fixedBoxes[k].clear();
     }
-    const auto add = [&] (int sub, const TRect& r, bool chord) {
+    const auto add = [&] (int sub, const TRect& r, bool chord, bool syllable = false) {
         const int k = std::clamp (sub, 0, numSubs - 1);
+        if (! syllable && r.w > 0 && r.h > 0)
+            s.fixedBoxes[k].push_back (r);
         if (chord)
         {
             s.chordsAbove[k].Add (r);
@@ -206,9 +232,11 @@ void OutlineFixed (TScratch& s, CScore& score, const CLine& line, int t, int num
                 continue;
             if (o->IsGuitarFrame())
                 add (o->GetStaff(), o->GetRect (place), true);
-            else if (o->IsLyric() || o->IsSymbol() || o->IsText() || PrintsWords (*o))
-                add (o->GetStaff(), PrintedBox (*place.artist, &score, *o, place), false);
+            else if (o->IsLyric() || o->IsSymbol() || o->IsText())
+                add (o->GetStaff(), PrintedBox (*place.artist, &score, *o, place), false, o->IsLyric());
         }
+        if (! first)
+            return;
         // the measure's own marks over the system that no step places
         for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
         {
@@ -226,6 +254,102 @@ void OutlineFixed (TScratch& s, CScore& score, const CLine& line, int t, int num
             }
         }
     });
+}
+
+// Words stand clear of the staff's lines, of what the staff prints and of the words before them,
+// on the side of the staff they stand: the nearest to the staff first, each moves straight out
+// as far as it must. Words running past the system's end stand back to end at it. Words of a staff of
+// several set on another one's lines or past them (a file's staves stand further apart) come back
+// to the room next to their own lines, which the staff spacing widens for them; while the staves
+// are not spaced after the placement, words do not go into the part's other staves: they stay.
+void PlaceWords (TScratch& s, CScore& score, CLine& line, CStaff& staff, int numSubs, CSkyline* above, CSkyline* below, const TLayoutContext& lc)
+{
+    const CPage* page = line.GetPage();
+    const auto subOf = [numSubs] (const CBarItem& o) { return std::clamp (o.GetStaff(), 0, numSubs - 1); };
+    const auto padOf = [&] (int sub) { return std::max (1, staff.UnitsToScreen (&score, 25, sub)); };
+    // where each starts: back from the system's end, back from another staff's lines; and how
+    // far from its own lines it then stands
+    for (TWords& w : s.words)
+    {
+        CBarItem& o = *w.item;
+        const TItemPlace place = PlaceOf (ChainOf (*w.trkBar), lc);
+        const int sub = subOf (o), pad = padOf (sub);
+        TRect r = PrintedBox (*place.artist, &score, o, place);
+        // the width does not change as it moves: measured once
+        w.width = r.w;
+        const auto printed = [&] {
+            TRect b = o.GetRect (place);
+            b.w = std::max (b.w, w.width);
+            return b;
+        };
+        if (o.IsExpression() && static_cast<const CExpression&> (o).GetLineType() == 0)
+        {
+            const int dx = std::max (staff.GetRight (page) - (r.x + r.w), staff.GetLeft (page) - r.x);
+            if (dx < 0 && r.w > 0)
+                MoveBy (score, staff, sub, o, line, dx, 0, printed);
+            r = printed();
+        }
+        const TRect band = LinesOf (staff, page, sub, 0);
+        const int centre = r.y + r.h / 2, middle = band.y + band.h / 2;
+        w.up = centre < middle;
+        const bool inOther = (sub > 0 && r.y < Bottom (LinesOf (staff, page, sub - 1, pad)))
+                             || (sub + 1 < numSubs && Bottom (r) > LinesOf (staff, page, sub + 1, pad).y);
+        if (numSubs > 1 && inOther && r.h > 0)
+        {
+            MoveBy (score, staff, sub, o, line, 0, (w.up ? band.y - 2 * pad - r.h : Bottom (band) + 2 * pad) - r.y, printed);
+            r = printed();
+        }
+        w.out = w.up ? band.y - Bottom (r) : r.y - Bottom (band);
+        w.x = r.x;
+        w.box = r;
+    }
+    // an outline holds no gaps: words further out placed first would push nearer ones over them
+    std::stable_sort (s.words.begin(), s.words.end(), [] (const TWords& a, const TWords& b) { return a.out < b.out || (a.out == b.out && a.x < b.x); });
+    for (const TWords& w : s.words)
+    {
+        CBarItem& o = *w.item;
+        const TItemPlace place = PlaceOf (ChainOf (*w.trkBar), lc);
+        const int sub = subOf (o), pad = padOf (sub);
+        const float space = std::max (1.0f, staff.GetSpaceSize (&score, sub));
+        const auto printed = [&] {
+            TRect b = o.GetRect (place);
+            b.w = std::max (b.w, w.width);
+            return b;
+        };
+        TRect r = w.box;
+        if (r.w <= 0 || r.h <= 0)
+            continue;
+        const TRect band = LinesOf (staff, page, sub, 0);
+        const bool up = w.up;
+        // the box holds the font's ascent and descent: words that reach a third of it into the
+        // lines stand on them, less is the room over and under their letters
+        const int into = up ? Bottom (r) - band.y : Bottom (band) - r.y;
+        int need = into > r.h / 3 ? into + pad : 0;
+        need = std::max (need, (up ? above : below)[sub].Clearance (r, pad));
+        // then past each text, sign or chord frame it meets where it stands
+        for (int k = 0; k < 16; ++k)
+        {
+            const TRect at { r.x, r.y + (up ? -need : need), r.w, r.h };
+            const auto met = std::find_if (s.fixedBoxes[sub].begin(), s.fixedBoxes[sub].end(), [&] (const TRect& f) { return Meets (Padded (at, pad), f); });
+            if (met == s.fixedBoxes[sub].end())
+                break;
+            need = std::max (need + 1, up ? r.y + r.h + pad - met->y : met->y + met->h + pad - r.y);
+        }
+        bool stays = need <= 0 || (float) need > 24 * space;
+        if (! stays && ! lc.autoSpace)
+        {
+            const TRect moved { r.x, r.y + (up ? -need : need), r.w, r.h };
+            for (int k = 0; k < numSubs && ! stays; ++k)
+                stays = k != sub && Meets (moved, LinesOf (staff, page, k, 0));
+        }
+        if (! stays)
+        {
+            MoveBy (score, staff, sub, o, line, 0, up ? -need : need, printed);
+            r = printed();
+        }
+        above[sub].Add (r);
+        below[sub].Add (r);
+    }
 }
 
 // Tempo marks stand over the first shown staff, a space over its top line (a space and a half
@@ -263,11 +387,11 @@ void PlaceTempoMarks (TScratch& s, CScore& score, CLine& line, CStaff& staff, in
                 place.artist->GetFontMetrics (fm);
                 place.artist->PopFont();
                 const int baseline = mark->Anchor (place).y;
-                MoveBy (score, staff, 0, *words, line.m_number, 0, baseline - (words->GetRect (place).y + (int) fm.ascent), wordsBox);
+                MoveBy (score, staff, 0, *words, line, 0, baseline - (words->GetRect (place).y + (int) fm.ascent), wordsBox);
                 if (shown)
                 {
                     const TRect w = wordsBox();
-                    MoveBy (score, staff, 0, *mark, line.m_number, w.x + w.w + 2 * pad - mark->GetRect (place).x, 0,
+                    MoveBy (score, staff, 0, *mark, line, w.x + w.w + 2 * pad - mark->GetRect (place).x, 0,
                             [&] { return TRect { mark->Anchor (place).x, mark->Anchor (place).y, 1, 1 }; });
                 }
             }
@@ -286,9 +410,9 @@ void PlaceTempoMarks (TScratch& s, CScore& score, CLine& line, CStaff& staff, in
             // the mark and its words move together
             const auto shift = [&] (int dx, int dy) {
                 if (shown)
-                    MoveBy (score, staff, 0, *mark, line.m_number, dx, dy, [&] { return TRect { mark->Anchor (place).x, mark->Anchor (place).y, 1, 1 }; });
+                    MoveBy (score, staff, 0, *mark, line, dx, dy, [&] { return TRect { mark->Anchor (place).x, mark->Anchor (place).y, 1, 1 }; });
                 if (words != nullptr)
-                    MoveBy (score, staff, 0, *words, line.m_number, dx, dy, wordsBox);
+                    MoveBy (score, staff, 0, *words, line, dx, dy, wordsBox);
             };
             TRect r = box();
             if (r.w <= 0 || r.h <= 0)
@@ -344,7 +468,7 @@ void PlaceRehearsalMarks (TScratch& s, CScore& score, CLine& line, CStaff& staff
             const int need = std::max (lines, up ? ClearanceOf (r, pad, { &above[0], &s.fixedAbove[0] }) : ClearanceOf (r, pad, { &below[0], &s.fixedBelow[0] }));
             if (need > 0)
             {
-                MoveBy (score, staff, 0, *m, line.m_number, 0, up ? -need : need, box);
+                MoveBy (score, staff, 0, *m, line, 0, up ? -need : need, box);
                 r = box();
             }
             above[0].Add (r);
@@ -354,23 +478,49 @@ void PlaceRehearsalMarks (TScratch& s, CScore& score, CLine& line, CStaff& staff
 }
 } // namespace placetexts
 
-bool HoldsSystemMarks (CScore& score, const CLine& line, int t)
+bool HoldsPlacedTexts (CScore& score, const CLine& line, int t, bool maybeWords)
 {
-    if (t != std::max (0, line.GetFirstVisibleStaff()))
+    const bool first = t == std::max (0, line.GetFirstVisibleStaff());
+    if (! first && ! maybeWords)
         return false;
     for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
-        if (CBar* bar = score.GetBar (b))
+    {
+        if (CTrkBar* tb = maybeWords ? score.GetTrkBar (t, b) : nullptr)
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+                if ((it->IsExpression() || it->IsHairpin()) && placetexts::IsPlacedWords (*static_cast<CBarItem*> (it)))
+                    return true;
+        if (CBar* bar = first ? score.GetBar (b) : nullptr)
             for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
                 if ((it->IsTempo() || it->IsRehearsal()) && it->IsLive())
                     return true;
+    }
     return false;
 }
 
-void PlaceSystemMarks (CScore& score, CLine& line, CStaff& staff, int t, int numSubs, CSkyline* above, CSkyline* below, const TLayoutContext& lc)
+void PlaceTexts (CScore& score, CLine& line, CStaff& staff, int t, int numSubs, CSkyline* above, CSkyline* below,
+                 const std::vector<std::pair<CBarItem*, TRect>>& placedWords, const TLayoutContext& lc)
 {
     placetexts::TScratch& s = placetexts::Scratch();
     numSubs = std::clamp (numSubs, 1, placetexts::kMaxSubStaves);
-    placetexts::OutlineFixed (s, score, line, t, numSubs, lc);
+    const bool first = t == std::max (0, line.GetFirstVisibleStaff());
+    placetexts::OutlineFixed (s, score, line, t, numSubs, first, lc);
+    s.words.clear();
+    placetexts::ForEachMeasure (score, line, t, lc, [&] (int, CBar*, const TRecordChain& where, const TItemPlace&) {
+        for (CScoreItem* it = nullptr; where.trkBar->GetNextItem (it, 0);)
+        {
+            auto* o = static_cast<CBarItem*> (it);
+            // words a dynamic set beside it were placed with it
+            if (! (o->IsExpression() || o->IsHairpin()) || ! placetexts::IsPlacedWords (*o)
+                || std::any_of (placedWords.begin(), placedWords.end(), [o] (const auto& w) { return w.first == o; }))
+                continue;
+            score.m_placed.Set (*o, line.m_number, {});
+            s.words.push_back ({ o, where.trkBar });
+        }
+    });
+    placetexts::PlaceWords (s, score, line, staff, numSubs, above, below, lc);
+    if (! first)
+        return;
+    // the tempo marks outermost but for the rehearsal marks: the words stand under them
     placetexts::PlaceTempoMarks (s, score, line, staff, t, above, below, lc);
     placetexts::PlaceRehearsalMarks (s, score, line, staff, t, above, below, lc);
 }

@@ -1,8 +1,11 @@
 #pragma once
+#include <utility>
+#include <vector>
 #include "app/Helpers.h"
 #include "app/TFontInfo.h"
 
 class CArtist;
+class CBarItem;
 class CBar;
 class CExpression;
 class CLine;
@@ -20,16 +23,18 @@ namespace juce
 class String;
 }
 
-// Whether track t is the system's first shown staff and its measures hold tempo marks or
-// rehearsal marks.
-bool HoldsSystemMarks (CScore& score, const CLine& line, int t);
-// The steps of the system placement for the marks over its first shown staff t, after its
-// dynamics and pedal lines, on the outlines of its sub-staves (numSubs of them): first the tempo
-// marks, then the rehearsal marks, outermost, each clear of the outlines, of the staff's lines
-// and of what the staff prints that no step places (words, texts, chord frames, signs), each
-// added to the outlines.
-void PlaceSystemMarks (CScore& score, CLine& line, CStaff& staff, int t, int numSubs, CSkyline* above, CSkyline* below,
-                       const TLayoutContext& lc);
+// Whether track t holds, in the system, something the text steps place: words, hairpins written
+// as words, and over the system's first shown staff its measures' tempo marks and rehearsal marks.
+// Its track bars are walked only when they may hold words (maybeWords: an expression or hairpin).
+bool HoldsPlacedTexts (CScore& score, const CLine& line, int t, bool maybeWords);
+// The text steps of the system placement for track t, after its dynamics and pedal lines, on the
+// outlines of its sub-staves (numSubs of them): first the words, then over the first shown staff
+// the tempo marks and the rehearsal marks, outermost. Each stands clear of the outlines, of the
+// staff's lines and of what the staff prints that no step places (texts, syllables, chord frames,
+// signs) on the side it stands, and is added to the outlines. placedWords: the words placed
+// already (set beside a dynamic), with their boxes.
+void PlaceTexts (CScore& score, CLine& line, CStaff& staff, int t, int numSubs, CSkyline* above, CSkyline* below,
+                 const std::vector<std::pair<CBarItem*, TRect>>& placedWords, const TLayoutContext& lc);
 
 // How wide text prints in font f: the view sets whole pixel sizes, which measures it a few points
 // short of paper on a long word.

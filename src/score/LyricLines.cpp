@@ -34,7 +34,8 @@ constexpr int kStackSteps = 64;
 
 // Texts of a staff that can stand at one place: words, expressions, dynamics, tempo marks,
 // chord symbols.
-bool Stacked (const CScoreItem* i) { return i->IsText() || i->IsExpression() || i->IsDynamic() || i->IsTempo() || i->IsGuitarFrame(); }
+// (words are placed with the system: PlaceTexts)
+bool Stacked (const CScoreItem* i) { return i->IsText() || i->IsDynamic() || i->IsTempo() || i->IsGuitarFrame(); }
 
 // A measure's own tempo mark that prints over the top staff.
 bool PrintedTempo (CScoreItem* i)

@@ -607,6 +607,58 @@ protected:
 
     static juce::File Fixtures() { return juce::File (KESTRUNE_FIXTURES_DIR); }
 
+    // A score entered in the program with the measures of imported's first staff: the items of
+    // its track bars and measures that `copied` takes, each copy handed to `entered` with its
+    // measure, then laid out with the staff at the size the import gave it (the letters keep
+    // theirs). nullptr when a copy is refused.
+    std::unique_ptr<CScore> EnterLike (CScore& imported, const std::function<bool (const CScoreItem&)>& copied,
+                                       const std::function<void (CBarItem&, int)>& entered)
+    {
+        auto s = std::make_unique<CScore>();
+        const TLayoutContext lc = LayoutContextOf (s.get(), &gScreenArtist, m_modes);
+        const int bars = imported.GetNumBars();
+        if (! s->SetupNewScore (lc, 1, bars, false))
+            return nullptr;
+        s->m_zoomPct = 100;
+        for (int b = 0; b < bars; ++b)
+        {
+            for (CScoreItem* it = nullptr; imported.GetTrkBar (0, b)->GetNextItem (it, 0);)
+                if (copied (*it))
+                {
+                    auto* copy = static_cast<CBarItem*> (s->GetTrkBar (0, b)->InsertItem (it, false));
+                    if (copy == nullptr)
+                        return nullptr;
+                    entered (*copy, b);
+                }
+            for (CScoreItem* it = nullptr; imported.GetBar (b)->GetNextItem (it, 0);)
+                if (copied (*it))
+                {
+                    auto* copy = static_cast<CBarItem*> (s->GetBar (b)->AddItem (it));
+                    if (copy == nullptr)
+                        return nullptr;
+                    entered (*copy, b);
+                }
+        }
+        for (int l = 0; l < s->GetLineCount(); ++l)
+            s->GetLine (l)->GetStaff (0)->SetPointSize (imported.GetLine (0)->GetStaff (0)->GetPointSize());
+        s->Recalc (lc);
+        for (auto& bar : s->Bars())
+            bar.BuildBeatChart (lc, true);
+        s->FormatSystems (lc, false, false, 0, nullptr);
+        return s;
+    }
+
+    // The first system's first staff: its top and bottom lines on the first page, its space.
+    struct TLines
+    {
+        float top, bottom, space;
+    };
+    static TLines FirstStaffLines (CScore& s)
+    {
+        const CStaff* staff = s.GetLine (0)->GetStaff (0);
+        return { (float) staff->GetTopLineY (s.GetPage (0), 0), (float) staff->GetBottomLineY (s.GetPage (0), 0), staff->GetSpaceSize (&s, 0) };
+    }
+
     // Every page drawn as printed; the runs classified: noteheads, rests and dynamics by their
     // glyphs, lyrics by the syllables the score holds, the title texts and page texts of the
     // first page as credits, every other text of a text font. The first system's staves are
@@ -1374,8 +1426,9 @@ TEST_F (PrintedCollisionsTest, AWrittenCrescendoStandsAtItsOwnHeight)
     ExpectPicture (*s, page, "written-crescendos", "musicxml/collisions");
 }
 
-// Words the file puts on a tempo mark's words, on a written crescendo or on other words stand
-// further out on their side of the staff, at their own place along it.
+// Words the file puts on a tempo mark's words stand under the mark, which stands outermost;
+// words on a written crescendo or on other words stand one over the other, at their own places
+// along the staff.
 TEST_F (PrintedCollisionsTest, WordsOnAnotherTextOfTheirStaffStandFurtherOut)
 {
     auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/words-on-words.musicxml"));
@@ -1400,8 +1453,11 @@ TEST_F (PrintedCollisionsTest, WordsOnAnotherTextOfTheirStaffStandFurtherOut)
         juce::Rectangle<float> over, under; // the pair, the upper one first
         float dx;                           // spaces the upper one starts further on
     };
-    for (const Case& c : { Case { "una corda", boxes["una corda"][0], boxes["Allegretto"][0], 3.0f }, Case { "dolce", cresc[0], boxes["dolce"][0], 0.0f },
-                           Case { "dim.", cresc[1], boxes["dim."][0], 0.0f } })
+    const auto pair = [] (const char* text, juce::Rectangle<float> a, juce::Rectangle<float> b) {
+        return a.getY() < b.getY() ? Case { text, a, b, 0.0f } : Case { text, b, a, 0.0f };
+    };
+    for (const Case& c : { Case { "una corda", boxes["Allegretto"][0], boxes["una corda"][0], -3.0f }, pair ("dolce", cresc[0], boxes["dolce"][0]),
+                           pair ("dim.", cresc[1], boxes["dim."][0]) })
     {
         SCOPED_TRACE (c.text);
         // at their places along the staff (una corda's relative-x moves it 3 spaces on), one
@@ -1844,9 +1900,7 @@ TEST_F (PrintedCollisionsTest, AnEnteredScorePlacesItsDynamicsAndPedalsAsAnImpor
         const auto heights = [this] (CScore& s) {
             std::vector<std::pair<float, float>> out; // x from the system's start, y from the top line
             const CLine* line = s.GetLine (0);
-            const float top = (float) line->GetStaff (0)->GetTopLineY (s.GetPage (0), 0);
-            const float bottom = (float) line->GetStaff (0)->GetBottomLineY (s.GetPage (0), 0);
-            const float space = line->GetStaff (0)->GetSpaceSize (&s, 0);
+            const auto [top, bottom, space] = FirstStaffLines (s);
             const auto drawn = DrawPagesClear (s, nullptr);
             for (const auto& d : drawn)
                 if (d.kind == TKind::kDynamic || (d.text.length() == 1 && d.text[0] == 0xE650))
@@ -1909,50 +1963,29 @@ TEST_F (PrintedCollisionsTest, AnEnteredScorePlacesItsTempoAndRehearsalMarksAsAn
     auto imported = OpenFixture (Fixtures().getChildFile ("musicxml/placement/tempo-rehearsal-on-high-notes.musicxml"));
     ASSERT_NE (imported, nullptr);
     ASSERT_EQ (imported->GetNumBars(), 3);
-    auto entered = std::make_unique<CScore>();
-    const TLayoutContext lc = LayoutContextOf (entered.get(), &gScreenArtist, m_modes);
-    ASSERT_TRUE (entered->SetupNewScore (lc, 1, 3, false));
-    entered->m_zoomPct = 100;
     int notes = 0, marks = 0;
-    for (int b = 0; b < 3; ++b)
-    {
-        CTrkBar* from = imported->GetTrkBar (0, b);
-        CTrkBar* to = entered->GetTrkBar (0, b);
-        ASSERT_NE (to, nullptr);
-        for (CScoreItem* it = nullptr; from->GetNextItem (it, 0);)
-            if (it->IsNote())
+    auto entered = EnterLike (
+        *imported, [] (const CScoreItem& it) { return it.IsNote() || it.IsTempo() || it.IsRehearsal(); },
+        [&] (CBarItem& copy, int b) {
+            if (copy.IsNote())
             {
-                ASSERT_NE (to->InsertItem (it, false), nullptr);
                 ++notes;
+                return;
             }
-        for (CScoreItem* it = nullptr; imported->GetBar (b)->GetNextItem (it, 0);)
-            if (it->IsTempo() || it->IsRehearsal())
-            {
-                auto* mark = static_cast<CBarItem*> (entered->GetBar (b)->AddItem (it));
-                ASSERT_NE (mark, nullptr);
-                // entered among the notes: on the staff's middle line, the rehearsal mark of the
-                // second measure under it
-                if (b < 2)
-                    mark->SetVOffset (b == 0 ? 0 : 300);
-                ++marks;
-            }
-    }
+            // entered among the notes: on the staff's middle line, the rehearsal mark of the
+            // second measure under it
+            if (b < 2)
+                copy.SetVOffset (b == 0 ? 0 : 300);
+            ++marks;
+        });
+    ASSERT_NE (entered, nullptr);
+    const TLayoutContext lc = LayoutContextOf (entered.get(), &gScreenArtist, m_modes);
     ASSERT_EQ (notes, 9);
     ASSERT_EQ (marks, 4);
-    // the staff at the size the import gave it: the marks' letters keep theirs
-    for (int l = 0; l < entered->GetLineCount(); ++l)
-        entered->GetLine (l)->GetStaff (0)->SetPointSize (imported->GetLine (0)->GetStaff (0)->GetPointSize());
-    entered->Recalc (lc);
-    for (auto& bar : entered->Bars())
-        bar.BuildBeatChart (lc, true);
-    entered->FormatSystems (lc, false, false, 0, nullptr);
     // each mark's top and bottom from the staff's top line, in spaces, by its text
     const auto heights = [this] (CScore& s) {
         std::map<juce::String, std::pair<float, float>> out;
-        const CLine* line = s.GetLine (0);
-        const float top = (float) line->GetStaff (0)->GetTopLineY (s.GetPage (0), 0);
-        const float bottom = (float) line->GetStaff (0)->GetBottomLineY (s.GetPage (0), 0);
-        const float space = line->GetStaff (0)->GetSpaceSize (&s, 0);
+        const auto [top, bottom, space] = FirstStaffLines (s);
         const auto drawn = DrawPagesClear (s, nullptr);
         for (const auto& d : drawn)
             if (d.text == "A" || d.text == "B" || d.text == "Lento" || d.text.contains ("96"))
@@ -2074,6 +2107,101 @@ TEST_F (PrintedCollisionsTest, DISABLED_ABuiltScoreRespacedAfterEachEntryPrintsT
 TEST_F (PrintedCollisionsTest, DISABLED_ABuiltScoreRespacedAfterEachEntryPrintsTheWordsAndTempoMarkOfASuiteFileAsItsImport)
 {
     ExpectBuiltPrintsAsImported ("31b-Directions-Order.xml", { 1, 1, 0, 0, 1 }, kAllMarks, ELaidOut::kRespaced);
+}
+
+// A score entered in the program with the notes, words and tempo mark of a fixture prints the
+// words where the imported one does: over high notes the file sets them among, two at one place
+// one over the other, the ones the file puts under the staff under its low notes, and under a
+// tempo mark at their place, which stands over them; so again after a respace and after words
+// dragged into the staff by their own offset, which they keep.
+TEST_F (PrintedCollisionsTest, AnEnteredScorePlacesItsWordsAsAnImportedOne)
+{
+    auto imported = OpenFixture (Fixtures().getChildFile ("musicxml/placement/words-on-high-notes.musicxml"));
+    ASSERT_NE (imported, nullptr);
+    ASSERT_EQ (imported->GetNumBars(), 3);
+    int notes = 0, words = 0, marks = 0;
+    auto entered = EnterLike (
+        *imported, [] (const CScoreItem& it) { return it.IsNote() || it.IsExpression() || it.IsTempo(); },
+        [&] (CBarItem& copy, int b) {
+            if (copy.IsNote())
+                ++notes;
+            else if (copy.IsTempo())
+            {
+                copy.SetVOffset (0);
+                ++marks;
+            }
+            else
+            {
+                // entered among the notes: four spaces lower, the words under the staff a space
+                // lower, one over the other as the file sets them
+                copy.ClearRepel();
+                copy.SetVOffset (copy.GetVOffset() + (b == 1 ? 100 : 400));
+                ++words;
+            }
+        });
+    ASSERT_NE (entered, nullptr);
+    const TLayoutContext lc = LayoutContextOf (entered.get(), &gScreenArtist, m_modes);
+    ASSERT_EQ (notes, 9);
+    ASSERT_EQ (words, 4);
+    ASSERT_EQ (marks, 1);
+    const std::vector<juce::String> texts { "dolce", "espr.", "sotto voce", "Lento", "rubato" };
+    // each text's box, clear of the staff's lines, the heads and the other texts, and its top
+    // from the top line in spaces
+    const auto heights = [this, &texts] (CScore& s) {
+        std::map<juce::String, juce::Rectangle<float>> boxes;
+        std::map<juce::String, float> out;
+        const auto [top, bottom, space] = FirstStaffLines (s);
+        const auto drawn = DrawPagesClear (s, nullptr);
+        for (const auto& d : drawn)
+            if (std::find (texts.begin(), texts.end(), d.text) != texts.end())
+            {
+                EXPECT_EQ (boxes.count (d.text), 0u) << d.text;
+                EXPECT_TRUE (d.box.getBottom() <= top || d.box.getY() >= bottom) << d.text << " " << d.box.toString();
+                for (const auto& h : drawn)
+                    EXPECT_FALSE (h.kind == TKind::kNotehead && h.box.intersects (d.box)) << d.text << " on the head " << h.box.toString();
+                for (const auto& [other, box] : boxes)
+                    EXPECT_FALSE (box.intersects (d.box)) << d.text << " on " << other;
+                boxes[d.text] = d.box;
+                out[d.text] = (d.box.getY() - top) / space;
+            }
+        if (boxes.size() == texts.size())
+        {
+            EXPECT_GE (boxes["rubato"].getY(), boxes["Lento"].getBottom()) << "the words under the tempo mark";
+            EXPECT_TRUE (boxes["espr."].getBottom() <= boxes["dolce"].getY() || boxes["dolce"].getBottom() <= boxes["espr."].getY());
+            EXPECT_GE (boxes["sotto voce"].getY(), bottom);
+        }
+        return out;
+    };
+    const auto want = heights (*imported);
+    ASSERT_EQ (want.size(), texts.size());
+    const auto expectSame = [&want] (const std::map<juce::String, float>& got) {
+        ASSERT_EQ (got.size(), want.size());
+        for (const auto& [text, at] : want)
+        {
+            ASSERT_EQ (got.count (text), 1u) << text;
+            EXPECT_NEAR (got.at (text), at, 0.4f) << text;
+        }
+    };
+    {
+        SCOPED_TRACE ("entered");
+        expectSame (heights (*entered));
+    }
+    {
+        SCOPED_TRACE ("respaced");
+        ASSERT_TRUE (entered->GetLine (0)->Respace (lc, false, true));
+        expectSame (heights (*entered));
+    }
+    // words dragged down into the staff by their own offset stand out of it again, the offset kept
+    std::vector<CExpression*> first = TrackItems<CExpression> (*entered, EXPRESSION_OBJ);
+    ASSERT_EQ (first.size(), 4u);
+    const int16_t was = first[0]->m_vOffset;
+    first[0]->m_vOffset = (int16_t) (was + 150);
+    {
+        SCOPED_TRACE ("dragged");
+        ASSERT_TRUE (entered->GetLine (0)->Respace (lc, false, true));
+        expectSame (heights (*entered));
+        EXPECT_EQ (first[0]->m_vOffset, was + 150);
+    }
 }
 
 // Words written with a dynamic in one direction stand on its line beside it, before or after it
