@@ -3265,6 +3265,54 @@ TEST_F (ThirdHourProgramTest, TheOctaveKeysInStepInputLeaveTheNotesEntered)
     EXPECT_EQ (NotesIn (saved, 1, 0), "50@0 38@480 50@960");
 }
 
+// Pixels that differ between two grabs of the Notes palette's pitch box.
+int PitchBoxDifference (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Rectangle<int> box (120, 325, 70, 45);
+    int n = 0;
+    for (int y = box.getY(); y < box.getBottom(); ++y)
+        for (int x = box.getX(); x < box.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            n += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue()) > 60 ? 1 : 0;
+        }
+    return n;
+}
+
+// Step entry moved to the other staff starts in that staff's register: after an F5 on the
+// women's staff, a click on the men's staff shows F3 in the pitch box (as it shows F3 typed on
+// the women's staff), Return enters it and C the C3 nearest; back on the women's staff, E gives
+// the E5 of their register again.
+TEST_F (ThirdHourProgramTest, StepEntryMovedToTheOtherStaffStartsInItsRegister)
+{
+    const juce::File saved = m_home.getChildFile ("registers.kstx");
+    ASSERT_NO_FATAL_FAILURE (StartWithTwoStaves ("registers", 8, saved, 0));
+    Keys ("ctrl+shift+i");
+    Keys ("f shift+o");
+    const juce::Image f3 = Screenshot (m_home.getChildFile ("screen.xwd"));
+    Keys ("o o");
+    const juce::Image f5 = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (f3.isValid() && f5.isValid());
+    ASSERT_GT (PitchBoxDifference (f3, f5), 20) << "the pitch box is not where it was looked for";
+    Keys ("Return");
+    ASSERT_TRUE (ClickAt (saved, 1, 0, 0, 0, 1));
+    juce::Image onMen;
+    EXPECT_TRUE (WaitUntil ([&] {
+        onMen = Screenshot (m_home.getChildFile ("screen.xwd"));
+        return onMen.isValid() && PitchBoxDifference (f3, onMen) < 5;
+    }, 3000)) << "the box on the men's staff does not show F3";
+    DifferingFromReference (onMen, { 0, 0, 1280, 1000 }, "third-hour-step-registers.png"); // for review
+    Keys ("Return c Return");
+    ASSERT_TRUE (ClickAt (saved, 2, 0, 0, 0, 0));
+    Keys ("e Return");
+    Keys ("ctrl+shift+i");
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    EXPECT_EQ (NotesIn (saved, 0, 0), "77@0");
+    EXPECT_EQ (NotesIn (saved, 1, 1), "53@0 48@480") << "F3 as the box said, then the C3 nearest";
+    EXPECT_EQ (NotesIn (saved, 0, 2), "76@0");
+}
+
 // In step input a click only moves the cursor, so the pointer over the page shows no grey note
 // of the pencil: the square around it looks the same as with the pointer off the page.
 TEST_F (ThirdHourProgramTest, InStepInputThePointerOverThePageShowsNoNoteToInsert)
