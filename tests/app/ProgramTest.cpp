@@ -2475,6 +2475,59 @@ TEST_F (FirstHourProgramTest, EightMeasuresWithMarkingsAndAMeterChangeAreInTheSa
 // The wizard's Piano score: f, mf and ff placed with the pencil under measures 4, 7 and 5 are
 // saved in those measures and drawn there, and three Ctrl+Z take them off the file and the
 // screen.
+// A title and a composer typed in the wizard, then a chord symbol with its guitar frame typed
+// over the first measure on the Chords page: the first system stands low enough that the
+// chord's ink keeps below the title texts, across the page (the composer stands at the right).
+TEST_F (FirstHourProgramTest, AChordFrameOverTheFirstSystemStandsBelowTheTitles)
+{
+    const auto wizard = WindowAt ("New Score");
+    ASSERT_GE (wizard.x, 0) << "no New Score window";
+    ClickIn (wizard, 620, 84);
+    Type ("Blue Lead");
+    ClickIn (wizard, 620, 109);
+    Type ("A. Tester");
+    ClickIn (wizard, kDone.x, kDone.y);
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
+    Settle(); // the tool panel slides in
+    const juce::File saved = m_home.getChildFile ("titled.kstx");
+    Save (saved);
+    const auto over = PointOf (saved, 0, 0, 14, 3);
+    ASSERT_GE (over.x, 0) << "the page was not found on the screen";
+    Keys ("ctrl+shift+c");
+    Keys ("c");
+    Click (over.x, over.y);
+    Keys ("C m 7 Return Escape", false);
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    const juce::Image shot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (shot.isValid());
+    DifferingFromReference (shot, { 0, 0, 1280, 716 }, "first-hour-chord-under-titles.png"); // for review
+
+    int32_t titles[3][4] {};
+    {
+        PageDrawing drawing;
+        gFlags[kFlagPageImage] = 0; // drawn as on screen
+        CScore s;
+        gActiveScore = gMainScore = &s;
+        ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
+        DrawScorePage (s, 0, 0, true);
+        std::memcpy (titles, (const void*) &s.GetPage (0)->m_titleRects[0][0], sizeof titles);
+        gActiveScore = gMainScore = nullptr;
+    }
+    const int staffTop = PointOf (saved, 0, 0, 4).y;
+    ASSERT_GT (titles[0][3], 0) << "no title drawn";
+    ASSERT_GT (titles[2][3], 0) << "no composer drawn";
+    // the chord's ink: the highest dark pixel over the measure's start, below the title's top
+    int chordTop = -1;
+    for (int y = m_pageAt.y + titles[0][1]; y < staffTop - 3 && chordTop < 0; ++y)
+        for (int x = over.x - 20; x < over.x + 70 && chordTop < 0; ++x)
+            if (shot.getPixelAt (x, y).getBrightness() < 0.5f)
+                chordTop = y;
+    ASSERT_GE (chordTop, 0) << "no chord symbol drawn over the first measure";
+    EXPECT_GT (chordTop, m_pageAt.y + titles[0][1] + titles[0][3]) << "the chord symbol reaches into the title";
+    EXPECT_GT (chordTop, m_pageAt.y + titles[2][1] + titles[2][3]) << "the chord symbol stands beside the composer";
+}
+
 TEST_F (FirstHourProgramTest, DynamicsInTheWizardsScoreGoIntoTheirMeasuresAndUndoTakesThemAway)
 {
     const juce::File saved = m_home.getChildFile ("Dynamics.kstx");
