@@ -178,7 +178,7 @@ void CLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<i
     LookAndFeel_V2::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
                                        {}, icon, textColour);
     if (! isSeparator)
-        DrawPopupShortcut (g, area, shortcut, 4);
+        DrawPopupShortcut (g, area, shortcut);
 }
 
 void CLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,

@@ -245,12 +245,12 @@ void DrawMenuBarItemFace (juce::Graphics& g, int width, int height, const juce::
     g.drawFittedText (text, 0, 0, width, height, juce::Justification::centred, 1, 0.7f);
 }
 
-void DrawPopupShortcut (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& shortcut, int inset)
+void DrawPopupShortcut (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& shortcut)
 {
     if (shortcut.isEmpty())
         return;
     g.setFont (CTheme::UIFont (12.0f));
-    g.drawSingleLineText (shortcut, area.getRight() - inset, area.getBottom() - 5, juce::Justification::right);
+    g.drawSingleLineText (shortcut, area.getRight() - kPopupShortcutInset, area.getBottom() - 5, juce::Justification::right);
 }
 
 void DrawGoUpButton (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour top, juce::Colour bottom,

@@ -40,9 +40,11 @@ void DrawFlatBevel (juce::Graphics& g, int w, int h);
 // gradient while the mouse is over it, fitted on one line and squeezed to at most 0.7.
 void DrawMenuBarGradient (juce::Graphics& g, int width, int height);
 void DrawMenuBarItemFace (juce::Graphics& g, int width, int height, const juce::String& text, bool mouseOver);
-// A pop-up menu item's shortcut in 12-point type, right-aligned `inset` pixels from the item's
-// right edge, baseline 5 pixels above its bottom.
-void DrawPopupShortcut (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& shortcut, int inset);
+// A pop-up menu item's shortcut in 12-point type, right-aligned kPopupShortcutInset pixels from
+// the item's right edge, baseline 5 pixels above its bottom. The item spans the menu window's
+// border and frame, so the inset keeps the text a margin clear of the frame.
+constexpr int kPopupShortcutInset = 12;
+void DrawPopupShortcut (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& shortcut);
 
 // A file browser's go-up button: a vertical gradient in a rounded rectangle (corner 3; the fill
 // inset by fillInset) outlined in black, and an upward arrow (shaft 6, head 14 by 12).

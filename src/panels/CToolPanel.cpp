@@ -319,6 +319,8 @@ bool CToolPanel::KeyPressed (const juce::KeyPress& key)
     const bool selected = sel != nullptr && ! sel->IsEmpty();
     if (! notesPencil)
         return false;
+    if (CNoteTools* notes = m_symbolPanel->GetNoteTools())
+        notes->FollowCursorStaff();
     if (selected
         && (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey || code == juce::KeyPress::leftKey
             || code == juce::KeyPress::rightKey || code == juce::KeyPress::upKey || code == juce::KeyPress::downKey))

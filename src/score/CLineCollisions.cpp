@@ -16,6 +16,7 @@
 #include "score/ScoreGlobals.h"
 #include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
+#include "score/TTitleItem.h"
 
 namespace
 {
@@ -91,6 +92,44 @@ CLine* Neighbour (CLine* line, int delta)
 }
 
 int StaffPixelsToPage (const CScore* score, CStaff* st, int px) { return st != nullptr ? st->PixelsToPage16 (score, px) : px; }
+
+// How far the first system of a page must move down for what stands over it (`lower`) to
+// clear the page's Title, Instructions and Composer texts, each taken across the whole width
+// (a chord frame beside the title still reads as in the title block). The two under the
+// title stand halfway between it and the system's top line, so they move half as far as the
+// system: they are placed where they stand for the system as it now lies, and their overlap
+// takes twice its depth to clear.
+int TitlesOverlap (const CLine& line, const CPage& page, const TRectList& lower, int m)
+{
+    const CScore* score = line.m_pScore;
+    if (score == nullptr)
+        return 0;
+    int32_t drawn[3][4]; // the page record is packed: copy, never bind a reference
+    std::memcpy (drawn, (const void*) &page.m_titleRects[0][0], sizeof drawn);
+    const int titleBottom = drawn[0][1] + drawn[0][3];
+    constexpr int kAcross = 1 << 28;
+    int need = 0;
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        TRect r { drawn[kind][0], drawn[kind][1], drawn[kind][2], drawn[kind][3] };
+        if (r.w <= 0 || r.h <= 0)
+            continue;
+        TTitleItem t {};
+        score->GetTitleItem (kind, &t);
+        bool text = false;
+        for (int k = 0; k < TTitleItem::kNumLines && ! text; ++k)
+            text = TTitleItem::GetLine (t, k).isNotEmpty();
+        // an empty field's placeholder shows on the screen only
+        if (! text)
+            continue;
+        const bool halfway = kind != 0 && t.bUseLineGap == 0;
+        if (halfway)
+            r.y = titleBottom + (line.GetTopY() - titleBottom) / 2 + CScoreItem::PageToPixels16 (score, t.yOffset) - r.h / 2;
+        const int over = Overlap ({ TRect { -kAcross, r.y, 2 * kAcross, r.h } }, lower, m);
+        need = std::max (need, halfway ? 2 * over : over);
+    }
+    return need;
+}
 } // namespace
 
 int CLine::CollectStaffRects (const TLayoutContext& lc, int track, std::vector<TRect>* list, int* pTop, int* pBottom)
@@ -225,7 +264,7 @@ void CLine::CalcStaffExtents (const TLayoutContext& lc, int track, bool bKeep)
         // the staff above
         const bool first = track == GetFirstVisibleStaff();
         int top = 0, bottom = 0;
-        bool haveUpper = false;
+        bool haveUpper = false, titled = false;
         if (first)
         {
             CLine* prev = Neighbour (this, -1);
@@ -236,7 +275,7 @@ void CLine::CalcStaffExtents (const TLayoutContext& lc, int track, bool bKeep)
                     int32_t t[4]; // the page record is packed: copy, never bind a reference
                     std::memcpy (t, (const void*) &page->m_titleRects[0][0], sizeof t);
                     upper.push_back ({ t[0], t[1], t[2], t[3] });
-                    haveUpper = true;
+                    haveUpper = titled = true;
                 }
             }
             else if (! bKeep && prev->GetLastVisibleStaff() >= 0)
@@ -260,7 +299,10 @@ void CLine::CalcStaffExtents (const TLayoutContext& lc, int track, bool bKeep)
             CollectStaffRects (lc, track, &lower, &top, &bottom);
         if (haveUpper)
         {
-            const int over = Overlap (upper, lower, staff->UnitsToScreen (m_pScore, 50, 0));
+            const int m = staff->UnitsToScreen (m_pScore, 50, 0);
+            int over = Overlap (upper, lower, m);
+            if (titled)
+                over = std::max (over, TitlesOverlap (*this, *GetPage(), lower, 2 * m)); // the title block keeps a wider berth
             if (over > 0)
             {
                 const int v = StaffPixelsToPage (m_pScore, staff, over);

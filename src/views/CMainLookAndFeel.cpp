@@ -46,7 +46,7 @@ void CMainLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectang
     LookAndFeel_V2::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text, {},
                                        icon, textColour);
     if (! isSeparator)
-        DrawPopupShortcut (g, area, shortcut, 6);
+        DrawPopupShortcut (g, area, shortcut);
 }
 
 juce::Font CMainLookAndFeel::getPopupMenuFont() { return CTheme::UIFont (15.0f); }

@@ -159,6 +159,8 @@ void EndChordEntry (CPagePane* pane, const juce::String& typed, int code)
     s->RespaceBar (ProgramLayoutContext (s), c.m_bar);
     if (text.isNotEmpty())
         CTextJumper::RiseAllOverChords (*c.m_pBar, gArtist);
+    // a chord symbol (with its frame) over a staff needs room there, and under the titles
+    s->MakeVerticalRoom (ProgramLayoutContext (s), { c.m_bar });
 
     bool reopen = false;
     c = *s->ValidateCurrent();

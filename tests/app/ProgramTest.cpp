@@ -2539,6 +2539,59 @@ TEST_F (FirstHourProgramTest, EightMeasuresWithMarkingsAndAMeterChangeAreInTheSa
 // The wizard's Piano score: f, mf and ff placed with the pencil under measures 4, 7 and 5 are
 // saved in those measures and drawn there, and three Ctrl+Z take them off the file and the
 // screen.
+// A title and a composer typed in the wizard, then a chord symbol with its guitar frame typed
+// over the first measure on the Chords page: the first system stands low enough that the
+// chord's ink keeps below the title texts, across the page (the composer stands at the right).
+TEST_F (FirstHourProgramTest, AChordFrameOverTheFirstSystemStandsBelowTheTitles)
+{
+    const auto wizard = WindowAt ("New Score");
+    ASSERT_GE (wizard.x, 0) << "no New Score window";
+    ClickIn (wizard, 620, 84);
+    Type ("Blue Lead");
+    ClickIn (wizard, 620, 109);
+    Type ("A. Tester");
+    ClickIn (wizard, kDone.x, kDone.y);
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
+    Settle(); // the tool panel slides in
+    const juce::File saved = m_home.getChildFile ("titled.kstx");
+    Save (saved);
+    const auto over = PointOf (saved, 0, 0, 14, 3);
+    ASSERT_GE (over.x, 0) << "the page was not found on the screen";
+    Keys ("ctrl+shift+c");
+    Keys ("c");
+    Click (over.x, over.y);
+    Keys ("C m 7 Return Escape", false);
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    const juce::Image shot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (shot.isValid());
+    DifferingFromReference (shot, { 0, 0, 1280, 716 }, "first-hour-chord-under-titles.png"); // for review
+
+    int32_t titles[3][4] {};
+    {
+        PageDrawing drawing;
+        gFlags[kFlagPageImage] = 0; // drawn as on screen
+        CScore s;
+        gActiveScore = gMainScore = &s;
+        ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
+        DrawScorePage (s, 0, 0, true);
+        std::memcpy (titles, (const void*) &s.GetPage (0)->m_titleRects[0][0], sizeof titles);
+        gActiveScore = gMainScore = nullptr;
+    }
+    const int staffTop = PointOf (saved, 0, 0, 4).y;
+    ASSERT_GT (titles[0][3], 0) << "no title drawn";
+    ASSERT_GT (titles[2][3], 0) << "no composer drawn";
+    // the chord's ink: the highest dark pixel over the measure's start, below the title's top
+    int chordTop = -1;
+    for (int y = m_pageAt.y + titles[0][1]; y < staffTop - 3 && chordTop < 0; ++y)
+        for (int x = over.x - 20; x < over.x + 70 && chordTop < 0; ++x)
+            if (shot.getPixelAt (x, y).getBrightness() < 0.5f)
+                chordTop = y;
+    ASSERT_GE (chordTop, 0) << "no chord symbol drawn over the first measure";
+    EXPECT_GT (chordTop, m_pageAt.y + titles[0][1] + titles[0][3]) << "the chord symbol reaches into the title";
+    EXPECT_GT (chordTop, m_pageAt.y + titles[2][1] + titles[2][3]) << "the chord symbol stands beside the composer";
+}
+
 TEST_F (FirstHourProgramTest, DynamicsInTheWizardsScoreGoIntoTheirMeasuresAndUndoTakesThemAway)
 {
     const juce::File saved = m_home.getChildFile ("Dynamics.kstx");
@@ -3327,6 +3380,54 @@ TEST_F (ThirdHourProgramTest, TheOctaveKeysInStepInputLeaveTheNotesEntered)
     Save (saved);
     ASSERT_TRUE (m_process.isRunning()) << "the program ended";
     EXPECT_EQ (NotesIn (saved, 1, 0), "50@0 38@480 50@960");
+}
+
+// Pixels that differ between two grabs of the Notes palette's pitch box.
+int PitchBoxDifference (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Rectangle<int> box (120, 325, 70, 45);
+    int n = 0;
+    for (int y = box.getY(); y < box.getBottom(); ++y)
+        for (int x = box.getX(); x < box.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            n += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue()) > 60 ? 1 : 0;
+        }
+    return n;
+}
+
+// Step entry moved to the other staff starts in that staff's register: after an F5 on the
+// women's staff, a click on the men's staff shows F3 in the pitch box (as it shows F3 typed on
+// the women's staff), Return enters it and C the C3 nearest; back on the women's staff, E gives
+// the E5 of their register again.
+TEST_F (ThirdHourProgramTest, StepEntryMovedToTheOtherStaffStartsInItsRegister)
+{
+    const juce::File saved = m_home.getChildFile ("registers.kstx");
+    ASSERT_NO_FATAL_FAILURE (StartWithTwoStaves ("registers", 8, saved, 0));
+    Keys ("ctrl+shift+i");
+    Keys ("f shift+o");
+    const juce::Image f3 = Screenshot (m_home.getChildFile ("screen.xwd"));
+    Keys ("o o");
+    const juce::Image f5 = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (f3.isValid() && f5.isValid());
+    ASSERT_GT (PitchBoxDifference (f3, f5), 20) << "the pitch box is not where it was looked for";
+    Keys ("Return");
+    ASSERT_TRUE (ClickAt (saved, 1, 0, 0, 0, 1));
+    juce::Image onMen;
+    EXPECT_TRUE (WaitUntil ([&] {
+        onMen = Screenshot (m_home.getChildFile ("screen.xwd"));
+        return onMen.isValid() && PitchBoxDifference (f3, onMen) < 5;
+    }, 3000)) << "the box on the men's staff does not show F3";
+    DifferingFromReference (onMen, { 0, 0, 1280, 1000 }, "third-hour-step-registers.png"); // for review
+    Keys ("Return c Return");
+    ASSERT_TRUE (ClickAt (saved, 2, 0, 0, 0, 0));
+    Keys ("e Return");
+    Keys ("ctrl+shift+i");
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    EXPECT_EQ (NotesIn (saved, 0, 0), "77@0");
+    EXPECT_EQ (NotesIn (saved, 1, 1), "53@0 48@480") << "F3 as the box said, then the C3 nearest";
+    EXPECT_EQ (NotesIn (saved, 0, 2), "76@0");
 }
 
 // In step input a click only moves the cursor, so the pointer over the page shows no grey note

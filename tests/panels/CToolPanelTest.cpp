@@ -358,6 +358,7 @@ TEST_F (ToolPanelTest, ATypedNoteIsWhatTheBoxShowsAndLeavingStepInputGivesTheToo
         return -1;
     };
     s.SetCurrentBar (0, 0);
+    gToolPanel->OnTimer(); // the palette's poll sees the cursor's staff
     gToolState.m_stepPitch = 50;
     EXPECT_TRUE (gToolPanel->KeyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_EQ (firstNote (0), 50) << "the box said D3";

@@ -9,6 +9,7 @@
 #include "views/CMiddleContainer.h"
 #include "views/CTrackViewContainer.h"
 #include "views/CMainWindow.h"
+#include "views/CMainLookAndFeel.h"
 #include "views/CTransport.h"
 #include "views/CMixerInfoBtn.h"
 #include "views/CVUMeter.h"
@@ -119,6 +120,85 @@ TEST_F (MainWindowTest, MenuItemsAndTooltipsNameTheirKeysThePlatformsWay)
     const auto* marks = Find (menus[5], 9536);
     ASSERT_NE (marks, nullptr);
     EXPECT_EQ (marks->text, "Articulations/Ornaments");
+}
+
+namespace
+{
+// An item of a menu as its window lays it out: the column is as wide as the widest item's
+// measure (its text, three spaces and its keys) plus the window's border on each side.
+struct TMenuRow
+{
+    juce::String where, text, keys;
+    int width = 0, height = 0;
+};
+
+void CollectRows (juce::LookAndFeel& lf, const juce::PopupMenu& menu, const juce::String& where, std::vector<TMenuRow>& rows)
+{
+    const juce::PopupMenu::Options options;
+    int column = options.getStandardItemHeight();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        const auto measured = item.shortcutKeyDescription.isNotEmpty() ? item.text + "   " + item.shortcutKeyDescription : item.text;
+        int w = 0, h = 0;
+        lf.getIdealPopupMenuItemSizeWithOptions (measured, item.isSeparator, options.getStandardItemHeight(), w, h, options);
+        column = std::max (column, w);
+    }
+    const int width = column + 2 * lf.getPopupMenuBorderSizeWithOptions (options);
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.subMenu != nullptr)
+            CollectRows (lf, *item.subMenu, where + " > " + item.text, rows);
+        if (item.isSeparator || item.shortcutKeyDescription.isEmpty())
+            continue;
+        int w = 0, h = 0;
+        lf.getIdealPopupMenuItemSizeWithOptions (item.text, false, options.getStandardItemHeight(), w, h, options);
+        rows.push_back ({ where, item.text, item.shortcutKeyDescription, width, h });
+    }
+}
+
+// The columns an item's text, or its keys, are drawn in: { first, last }, { -1, -1 } when none.
+std::pair<int, int> InkColumns (juce::LookAndFeel& lf, const TMenuRow& row, bool keys)
+{
+    juce::Image image (juce::Image::ARGB, row.width, row.height, true);
+    {
+        juce::Graphics g (image);
+        lf.drawPopupMenuItem (g, image.getBounds(), false, true, false, false, false, keys ? juce::String() : row.text,
+                              keys ? row.keys : juce::String(), nullptr, nullptr);
+    }
+    std::pair<int, int> ink { -1, -1 };
+    for (int x = 0; x < image.getWidth(); ++x)
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (image.getPixelAt (x, y).getAlpha() > 100)
+            {
+                ink = { ink.first < 0 ? x : ink.first, x };
+                break;
+            }
+    return ink;
+}
+} // namespace
+
+// Every menu's keys stand a margin clear of the window's frame (its last column) and of their
+// item's name, in the column the menu window gives them.
+TEST_F (MainWindowTest, MenuKeysKeepTheMarginOfTheMenuAndClearOfTheirNames)
+{
+    MakeWindow();
+    OpenScores (1);
+    CMainLookAndFeel lf;
+    const auto names = Content().getMenuBarNames();
+    std::vector<TMenuRow> rows;
+    for (int m = 0; m < names.size(); ++m)
+        CollectRows (lf, Menu (m), names[m], rows);
+    ASSERT_GT (rows.size(), 40u);
+    for (const auto& row : rows)
+    {
+        const auto name = InkColumns (lf, row, false), keys = InkColumns (lf, row, true);
+        ASSERT_GE (name.first, 0) << row.where << " > " << row.text;
+        ASSERT_GE (keys.first, 0) << row.where << " > " << row.text;
+        EXPECT_GE (row.width - 1 - keys.second, 10) << row.where << " > " << row.text << ": " << row.keys << " at the frame";
+        EXPECT_GE (keys.first - name.second, 10) << row.where << " > " << row.text << ": " << row.keys << " on the name";
+    }
 }
 
 TEST_F (MainWindowTest, AppendAndWindowsListTheOpenScores)

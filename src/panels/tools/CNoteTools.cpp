@@ -281,6 +281,9 @@ void CNoteTools::ApplyToSelection (int cell)
 
 void CNoteTools::paint (juce::Graphics& g)
 {
+    // the box shows the pitch the next key takes, also before the poll saw the cursor move
+    if (! m_bStandalone)
+        FollowCursorStaff();
     CToolBox::paint (g);
     const int h = getHeight();
     const int x = m_bStandalone ? m_cellSize + 4 : (getWidth() - 40) / 2 - 3;

@@ -34,6 +34,9 @@ public:
     void SplitHands (TChordNote* notes, int count);
     // Step-entry keys; true when used.
     bool KeyPressed (const juce::KeyPress& key);
+    // The cursor moved to another staff: a step pitch far outside that staff's lines is taken
+    // by octaves to the staff's middle, so the first letter typed there lands in its register.
+    void FollowCursorStaff();
 
     CFontCharBtn& GetSettingsButton() { return m_settingsBtn; }
     // The step-input and input-settings buttons, as this palette and the info bar's note strip
@@ -66,4 +69,7 @@ private:
     CArticulationBtn m_articulationBtn;
     CFontCharBtn m_settingsBtn, m_stepBtn;
     int m_modeBeforeStep = -1; // the cursor mode step input replaced with the pencil; -1 none
+    // The staff the step pitch was last brought to: score, track and staff row.
+    const void* m_pitchScore = nullptr;
+    int m_pitchTrack = -1, m_pitchRow = -1;
 };

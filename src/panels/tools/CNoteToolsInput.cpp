@@ -1,6 +1,7 @@
 // The Notes palette's step input: chords played on a MIDI keyboard and notes typed on the
 // computer keyboard, entered at the cursor with the palette's note value.
 #include <algorithm>
+#include <cstdlib>
 #include "drawing/CArtist.h"
 #include "app/CommandIds.h"
 #include "app/Flags.h"
@@ -63,10 +64,37 @@ void CNoteTools::SplitHands (TChordNote* notes, int count)
             notes[i].flag = 1;
 }
 
+void CNoteTools::FollowCursorStaff()
+{
+    CScore* s = gActiveScore;
+    if (s == nullptr)
+        return;
+    const TScoreCursor& c = s->GetCursor();
+    if (c.m_pTrack == nullptr || c.m_pTrkBar == nullptr)
+        return;
+    if (m_pitchScore == s && m_pitchTrack == c.m_track && m_pitchRow == c.m_staffRow)
+        return;
+    m_pitchScore = s;
+    m_pitchTrack = c.m_track;
+    m_pitchRow = c.m_staffRow;
+    if (c.m_pTrack->m_trackType == CTrack::kPercussion || c.m_pTrack->m_trackType == CTrack::kTablature)
+        return;
+    int clef = 0, key = 0;
+    c.m_pTrkBar->FindClefAndKey (c.m_slot, c.m_staffRow, &clef, &key, nullptr);
+    const int sPos = gPitchUtil.PitchToSPos (gToolState.m_stepPitch, clef, key);
+    // middle C stays on either staff of a piano: within a ledger line is the staff's own
+    if (std::abs (sPos) <= 6)
+        return;
+    const int octaves = (sPos + (sPos > 0 ? 3 : -3)) / 7;
+    gToolState.m_stepPitch = juce::jlimit (0, 127, gToolState.m_stepPitch - 12 * octaves);
+    repaint();
+}
+
 void CNoteTools::StepInputPoll()
 {
     if (gFlags[kFlagSeqRunning] != 0)
         return;
+    FollowCursorStaff();
     if (gFlags[kFlagStepInput] == 0 || gCursorMode != kPencil)
     {
         gCurMidiQueue->Reset();
