@@ -21,6 +21,7 @@
 #include "items/CHead.h"
 #include "items/CKeySig.h"
 #include "items/CLyric.h"
+#include "items/CNote.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
 #include "items/TMark.h"
@@ -29,6 +30,7 @@
 #include "score/CPage.h"
 #include "score/CStaff.h"
 #include "score/PageDrawState.h"
+#include "score/TScoreFontSet.h"
 #include "score/TTitleItem.h"
 #include "support/FixturePlace.h"
 #include "support/PagePicture.h"
@@ -1561,6 +1563,133 @@ TEST_F (PrintedCollisionsTest, AnEnteredScorePlacesItsTempoAndRehearsalMarksAsAn
         ASSERT_NE (rehearsalOf(), nullptr);
         EXPECT_EQ (rehearsalOf()->m_vOffset, was + 150);
     }
+}
+
+// A lead sheet entered in the program: the notes, chord symbols and syllables of a fixture put
+// into a new score's track bars, at the staff size, fonts and engraver settings the import gave.
+class LeadSheetPlacementTest : public PrintedCollisionsTest
+{
+protected:
+    struct TPrinted
+    {
+        // left to right: x from the system's start, top from the staff's top line in spaces
+        std::vector<std::pair<float, float>> names, syllables;
+        float lowestHead = 0; // the bottom of the lowest head, as the tops
+    };
+
+    void SetUp() override
+    {
+        PrintedCollisionsTest::SetUp();
+        imported = OpenFixture (Fixtures().getChildFile ("musicxml/placement/lyrics-chords-on-ledger-notes.musicxml"));
+        ASSERT_NE (imported, nullptr);
+        ASSERT_EQ (imported->GetNumBars(), 3);
+        entered = std::make_unique<CScore>();
+        const TLayoutContext lc = LayoutContextOf (entered.get(), &gScreenArtist, m_modes);
+        ASSERT_TRUE (entered->SetupNewScore (lc, 1, 3, false));
+        entered->m_zoomPct = 100;
+        int copied = 0;
+        for (int b = 0; b < 3; ++b)
+        {
+            CTrkBar* from = imported->GetTrkBar (0, b);
+            CTrkBar* to = entered->GetTrkBar (0, b);
+            ASSERT_NE (to, nullptr);
+            for (CScoreItem* it = nullptr; from->GetNextItem (it, 0);)
+                if (it->IsNote() || it->IsGuitarFrame() || it->GetStatus() == LYRIC_OBJ)
+                {
+                    ASSERT_NE (to->InsertItem (it, false), nullptr);
+                    ++copied;
+                }
+        }
+        ASSERT_EQ (copied, 12 + 6 + 12); // notes, symbols, syllables
+        // the names' letters do not scale with the staff, and the spacing decides which notes
+        // they stand over
+        entered->GetTrack (0)->SetStaffSize (imported->GetTrack (0)->m_staffSize, true);
+        TScoreFontSet fonts[3];
+        imported->GetFontSets (fonts);
+        entered->SetFontSets (fonts, true);
+        entered->m_engraver = imported->m_engraver;
+        entered->Recalc (lc);
+        for (auto& bar : entered->Bars())
+            bar.BuildBeatChart (lc, true);
+        entered->FormatSystems (lc, false, false, 0, nullptr);
+    }
+
+    // The system's chord names and syllables as printed, none on anything.
+    TPrinted Printed (CScore& s)
+    {
+        TPrinted out;
+        const CLine* line = s.GetLine (0);
+        const CStaff* staff = line->GetStaff (0);
+        const float top = (float) staff->GetTopLineY (s.GetPage (0), 0), space = staff->GetSpaceSize (&s, 0);
+        const auto spaces = [&] (float y) { return (y - top) / space; };
+        out.lowestHead = -100;
+        for (const auto& d : DrawPagesClear (s, nullptr))
+            if (d.page != 0)
+                continue;
+            else if (d.kind == TKind::kText && d.box.getBottom() < top && juce::String ("ABCDEFG").containsChar (d.text[0]))
+                out.names.emplace_back (d.box.getX() - (float) line->GetLeft(), spaces (d.box.getY()));
+            else if (d.kind == TKind::kNotehead)
+                out.lowestHead = std::max (out.lowestHead, spaces (d.box.getBottom()));
+            else if (d.kind == TKind::kLyric)
+                out.syllables.emplace_back (d.box.getX() - (float) line->GetLeft(), spaces (d.box.getY()));
+        std::sort (out.names.begin(), out.names.end());
+        std::sort (out.syllables.begin(), out.syllables.end());
+        return out;
+    }
+
+    static void ExpectSameHeights (const std::vector<std::pair<float, float>>& got, const std::vector<std::pair<float, float>>& want)
+    {
+        ASSERT_EQ (got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_NEAR (got[i].second, want[i].second, 0.25f) << "item " << i << " at " << want[i].first;
+    }
+
+    // The edit: the third measure's first note moved `down` steps, its third `up` steps, and
+    // the system respaced, as the edit commands do.
+    void Edit (CScore& s, int down, int up)
+    {
+        const TLayoutContext lc = LayoutContextOf (&s, &gScreenArtist, m_modes);
+        CTrkBar* tb = s.GetTrkBar (0, 2);
+        std::vector<CNote*> notes;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
+            notes.push_back (static_cast<CNote*> (it));
+        ASSERT_EQ (notes.size(), 4u);
+        notes[0]->MovePart (tb, 0, -down);
+        notes[2]->MovePart (tb, 0, up);
+        ASSERT_TRUE (s.GetLine (0)->Respace (lc, false, true));
+    }
+
+    std::unique_ptr<CScore> imported, entered;
+};
+
+// The syllables of the entered lead sheet print where the imported ones do, under the low notes
+// on their ledger lines: fresh, after a respace, and after an edit lowers a note under them,
+// when the respace lowers them under it in both scores.
+TEST_F (LeadSheetPlacementTest, TheSyllablesStandWhereTheImportedOnesDoClearOfTheNotes)
+{
+    const TPrinted want = Printed (*imported);
+    ASSERT_EQ (want.syllables.size(), 12u);
+    for (const auto& [x, y] : want.syllables)
+        EXPECT_GT (y, want.lowestHead) << "syllable at " << x;
+    {
+        SCOPED_TRACE ("entered");
+        ExpectSameHeights (Printed (*entered).syllables, want.syllables);
+    }
+    {
+        SCOPED_TRACE ("respaced");
+        const TLayoutContext lc = LayoutContextOf (entered.get(), &gScreenArtist, m_modes);
+        ASSERT_TRUE (entered->GetLine (0)->Respace (lc, false, true));
+        ExpectSameHeights (Printed (*entered).syllables, want.syllables);
+    }
+    SCOPED_TRACE ("edited");
+    Edit (*imported, 12, 0);
+    Edit (*entered, 12, 0);
+    const TPrinted edited = Printed (*imported);
+    EXPECT_GT (edited.lowestHead, want.lowestHead + 1.0f) << "the note went under the others";
+    ASSERT_EQ (edited.syllables.size(), 12u);
+    for (const auto& [x, y] : edited.syllables)
+        EXPECT_GT (y, edited.lowestHead) << "syllable at " << x;
+    ExpectSameHeights (Printed (*entered).syllables, edited.syllables);
 }
 
 // Words written with a dynamic in one direction stand on its line beside it, before or after it

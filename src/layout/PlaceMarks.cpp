@@ -1,4 +1,4 @@
-#include "score/LyricLines.h"
+#include "layout/PlaceMarks.h"
 #include "score/CLine.h"
 #include <algorithm>
 #include <climits>
@@ -11,6 +11,7 @@
 #include "items/COttava.h"
 #include "items/CTempo.h"
 #include "items/CTuplet.h"
+#include "layout/CPlacedOffsets.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
@@ -18,7 +19,8 @@
 #include "score/TLayoutContext.h"
 #include "score/TRecordChain.h"
 
-namespace
+// a namespace of its own: the layout's sources are built together
+namespace placemarks
 {
 constexpr int kLyricGap = 50; // hundredths of a staff space between what is above and the syllables
 constexpr int kVerseGap = 10; // between one verse's descenders and the next verse's capitals
@@ -111,6 +113,15 @@ void ClearNestedTuplets (const TItemPlace& at, std::vector<CTuplet*>& tuplets, C
             for (int k = 0; k < kStackSteps && Meet (outer->GetRect (at), clear); ++k)
                 outer->Repel (0, step);
         }
+}
+
+// Moves item dy (hundredths of its staff's space) further from where the placement put it: the
+// stacking's move is layout's own, made again by each placement of the system.
+void StackBy (CScore& score, const CLine& line, CBarItem& item, int dy)
+{
+    CPlacedOffsets::TOffset o = score.m_placed.Of (item);
+    o.dy += dy;
+    score.m_placed.Set (item, line.m_number, o);
 }
 
 // Two texts of one staff at one place stand one above the other: in the system's order, a text
@@ -225,7 +236,7 @@ bool StackTexts (const TLayoutContext& lc, CScore& score, CLine& line, int track
                 const int step = r.y + r.h / 2 > staff.GetStaffY (line.GetPage(), sub) ? kStackStep : -kStackStep;
                 for (int k = 0; k < kStackSteps && MeetsAny (noteBoxes (sub), r); ++k)
                 {
-                    item->Repel (0, step);
+                    StackBy (score, line, *item, step);
                     r = it->GetRect (at);
                 }
                 continue;
@@ -242,7 +253,7 @@ bool StackTexts (const TLayoutContext& lc, CScore& score, CLine& line, int track
                 const int step = r.y + r.h / 2 > staff.GetStaffY (line.GetPage(), sub) ? kStackStep : -kStackStep;
                 for (int k = 0; k < kStackSteps && MeetsAny (placed, r); ++k)
                 {
-                    item->Repel (0, step);
+                    StackBy (score, line, *item, step);
                     r = ottava->GetInkBox (at);
                 }
                 placed.push_back (r);
@@ -271,9 +282,15 @@ bool StackTexts (const TLayoutContext& lc, CScore& score, CLine& line, int track
             if (r.w <= 0 || r.h <= 0)
                 continue;
             const int step = r.y + r.h / 2 > staff.GetStaffY (line.GetPage(), sub) ? kStackStep : -kStackStep;
+            // words, texts and dynamics keep the move in their repel offsets, as the edits' placement
+            // of them does; a chord frame or tempo mark moves by layout's own offset
+            const bool repels = it->IsText() || it->IsExpression() || it->IsDynamic();
             for (int k = 0; k < kStackSteps && (MeetsAny (placed, r) || MeetsAny (noteBoxes (sub), r)); ++k)
             {
-                item->Repel (0, step);
+                if (repels)
+                    item->Repel (0, step);
+                else
+                    StackBy (score, line, *item, step);
                 r = box();
             }
             placed.push_back (r);
@@ -281,7 +298,9 @@ bool StackTexts (const TLayoutContext& lc, CScore& score, CLine& line, int track
     }
     return anyLyric;
 }
-} // namespace
+} // namespace placemarks
+
+using namespace placemarks;
 
 void PlaceLyricLines (const TLayoutContext& lc, CLine& line)
 {
