@@ -2,16 +2,20 @@
 #include "score/CLine.h"
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <vector>
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
 #include "items/CLyric.h"
 #include "items/CEnding.h"
+#include "items/CGuitarFrame.h"
 #include "items/CNote.h"
 #include "items/COttava.h"
 #include "items/CTempo.h"
 #include "items/CTuplet.h"
 #include "layout/CPlacedOffsets.h"
+#include "layout/CSkyline.h"
+#include "layout/PlaceTexts.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
@@ -34,9 +38,9 @@ bool AboveLyrics (const CScoreItem* i)
 constexpr int kStackStep = 25;  // page units a stacked text moves per step
 constexpr int kStackSteps = 64;
 
-// Texts of a staff that can stand at one place: words, expressions, dynamics, tempo marks,
-// chord symbols.
-bool Stacked (const CScoreItem* i) { return i->IsText() || i->IsExpression() || i->IsDynamic() || i->IsTempo() || i->IsGuitarFrame(); }
+// Texts of a staff that can stand at one place: words, expressions, dynamics, tempo marks. The
+// chord symbols are placed over them afterwards.
+bool Stacked (const CScoreItem* i) { return i->IsText() || i->IsExpression() || i->IsDynamic() || i->IsTempo(); }
 
 // A measure's own tempo mark that prints over the top staff.
 bool PrintedTempo (CScoreItem* i)
@@ -45,6 +49,40 @@ bool PrintedTempo (CScoreItem* i)
         return false;
     const auto* t = static_cast<const CTempo*> (i);
     return t->Has (CTempo::kShowText) || t->Has (CTempo::kShowMetro);
+}
+
+// The measure's own marks over the top staff (endings, tempo marks, rehearsal marks, codas,
+// segnos, system texts) as boxes f is handed: they keep their places, a text there stands clear.
+// A tempo mark without words of its own rises over the chord symbols as it is drawn: a chord
+// symbol does not stand clear of it (withRising false).
+template <typename F>
+void ForEachMeasureMark (const TItemPlace& at, CBar& bar, const CStaff& staff, bool withRising, F&& f)
+{
+    for (CScoreItem* it = nullptr; bar.GetNextItem (it, 0);)
+    {
+        if (it->IsLive() && it->GetStatus() == ENDING_OBJ)
+        {
+            // an ending's bracket, hooks and number, not the room they enclose
+            for (const TRect& r : static_cast<CEnding*> (it)->GetInkBoxes (at))
+                f (r);
+        }
+        else if (PrintedTempo (it))
+        {
+            if (! withRising && TempoWordsOf (bar, *static_cast<CTempo*> (it)) == nullptr)
+                continue;
+            if (TRect r = it->GetRect (at); r.w > 0 && r.h > 0)
+                f (r);
+        }
+        else if (it->IsLive() && (it->IsRehearsal() || it->IsSystemText() || it->GetStatus() == JUMPER_OBJ || it->GetStatus() == TEXTJUMPER_OBJ))
+        {
+            // their boxes are the text's; a sign's glyph reaches past them
+            TRect r = it->GetRect (at);
+            const int half = (int) (staff.GetSpaceSize (at.score, 0) / 2);
+            r.y -= half;
+            r.h += 2 * half;
+            f (r);
+        }
+    }
 }
 
 bool Meet (const TRect& a, const TRect& b)
@@ -115,6 +153,22 @@ void ClearNestedTuplets (const TItemPlace& at, std::vector<CTuplet*>& tuplets, C
         }
 }
 
+// Calls f (place, track bar) for each measure of the system on track's staff, its items measured
+// there.
+template <typename F>
+void ForEachMeasureOf (const TLayoutContext& lc, CScore& score, const CLine& line, int track, CStaff* staff, F&& f)
+{
+    for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
+    {
+        CTrkBar* tb = score.GetTrkBar (track, b);
+        if (tb == nullptr)
+            continue;
+        TItemPlace at = PlaceOf (ChainOf (*tb), lc.artist);
+        at.staff = staff;
+        f (at, *tb);
+    }
+}
+
 // Moves item dy (hundredths of its staff's space) further from where the placement put it: the
 // stacking's move is layout's own, made again by each placement of the system.
 void StackBy (CScore& score, const CLine& line, CBarItem& item, int dy)
@@ -177,30 +231,7 @@ bool StackTexts (const TLayoutContext& lc, CScore& score, CLine& line, int track
         }
         ClearNestedTuplets (at, tuplets, staff);
         if (CBar* bar = score.GetBar (b); bar != nullptr && topStaff)
-            for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
-            {
-                if (it->IsLive() && it->GetStatus() == ENDING_OBJ)
-                {
-                    // an ending's bracket, hooks and number, not the room they enclose
-                    for (const TRect& r : static_cast<CEnding*> (it)->GetInkBoxes (at))
-                        placed.push_back (r);
-                }
-                else if (PrintedTempo (it))
-                {
-                    // a tempo mark keeps its place: a chord symbol or text there stacks over it
-                    if (TRect r = it->GetRect (at); r.w > 0 && r.h > 0)
-                        placed.push_back (r);
-                }
-                else if (it->IsLive() && (it->IsRehearsal() || it->IsSystemText() || it->GetStatus() == JUMPER_OBJ || it->GetStatus() == TEXTJUMPER_OBJ))
-                {
-                    // their boxes are the text's; a sign's glyph reaches past them
-                    TRect r = it->GetRect (at);
-                    const int half = (int) (staff.GetSpaceSize (&score, 0) / 2);
-                    r.y -= half;
-                    r.h += 2 * half;
-                    placed.push_back (r);
-                }
-            }
+            ForEachMeasureMark (at, *bar, staff, true, [&placed] (const TRect& r) { placed.push_back (r); });
         // the notes first: a text or hairpin at one of them stands clear of its heads and stem.
         // Measured only when the measure holds something to stand clear: most hold none.
         std::vector<TRect> notes[3];
@@ -271,11 +302,6 @@ bool StackTexts (const TLayoutContext& lc, CScore& score, CLine& line, int track
                     b.y -= half;
                     b.h += half;
                 }
-                else if (it->IsGuitarFrame())
-                {
-                    // a chord name's box ends at its baseline; its letters and the smaller kind reach a space under it
-                    b.h += (int) staff.GetSpaceSize (&score, sub);
-                }
                 return b;
             };
             TRect r = box();
@@ -283,7 +309,7 @@ bool StackTexts (const TLayoutContext& lc, CScore& score, CLine& line, int track
                 continue;
             const int step = r.y + r.h / 2 > staff.GetStaffY (line.GetPage(), sub) ? kStackStep : -kStackStep;
             // words, texts and dynamics keep the move in their repel offsets, as the edits' placement
-            // of them does; a chord frame or tempo mark moves by layout's own offset
+            // of them does; a tempo mark moves by layout's own offset
             const bool repels = it->IsText() || it->IsExpression() || it->IsDynamic();
             for (int k = 0; k < kStackSteps && (MeetsAny (placed, r) || MeetsAny (noteBoxes (sub), r)); ++k)
             {
@@ -309,17 +335,11 @@ void PlaceLyricLines (const TLayoutContext& lc, CLine& line)
         return;
     TMeasuring measuring (lc.artist);
     auto eachItem = [&] (int track, CStaff* staff, auto&& f) {
-        for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
-        {
-            CTrkBar* tb = score->GetTrkBar (track, b);
-            if (tb == nullptr)
-                continue;
-            TItemPlace at = PlaceOf (ChainOf (*tb), lc.artist);
-            at.staff = staff;
-            for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+        ForEachMeasureOf (lc, *score, line, track, staff, [&f] (const TItemPlace& at, CTrkBar& tb) {
+            for (CScoreItem* it = nullptr; tb.GetNextItem (it, 0);)
                 if (it->IsLive() && ! static_cast<CBarItem*> (it)->IsHidden())
                     f (at, static_cast<CBarItem*> (it));
-        }
+        });
     };
     for (int track = 0; track < line.m_numStaves; ++track)
     {
@@ -462,5 +482,124 @@ void PlaceLyricLines (const TLayoutContext& lc, CLine& line)
             if (overFall[v] != INT_MIN)
                 l->m_vOffset = (int16_t) std::clamp (overBaseline[v] - staff->m_lyricOffsets[v], -32768, 32767);
         });
+    }
+}
+
+namespace placemarks
+{
+constexpr int kChordSubs = 3;
+
+// What the chord-symbol step works in, kept from system to system.
+struct TChordScratch
+{
+    CSkyline above[kChordSubs];
+    std::vector<TRect> marks; // the measure marks over the top staff
+    std::vector<std::pair<CGuitarFrame*, TItemPlace>> symbols;
+};
+
+// Outlines one item of the staff over it: a note by its heads, stem and marks, and the ledger
+// lines a head over the top line stands on (they reach past the head).
+void OutlineOver (TChordScratch& s, const TItemPlace& at, CBarItem& item, const CStaff& staff, const CPage* page)
+{
+    const int sub = std::clamp (item.GetStaff(), 0, kChordSubs - 1);
+    const TRect r = item.GetRect (at);
+    if (r.w <= 0 || r.h <= 0)
+        return;
+    s.above[sub].Add (r);
+    if (! item.IsNote())
+        return;
+    for (int k = 0; k < item.GetNumParts(); ++k)
+    {
+        const int on = std::clamp (item.GetPartStaff (k), 0, kChordSubs - 1);
+        const TRect head = item.GetExtraRect (at, k);
+        const int top = staff.GetTopLineY (page, on);
+        if (head.w <= 0 || head.h <= 0 || head.y >= top)
+            continue;
+        const int over = std::max (1, staff.UnitsToScreen (at.score, 35, on));
+        s.above[on].Add ({ head.x - over, head.y, head.w + 2 * over, top - head.y });
+    }
+}
+} // namespace placemarks
+
+void PlaceChordSymbols (const TLayoutContext& lc, CLine& line)
+{
+    CScore* score = line.m_pScore;
+    const CPage* page = line.GetPage();
+    if (score == nullptr || lc.artist == nullptr || page == nullptr)
+        return;
+    static TChordScratch s; // message thread
+    TMeasuring measuring (lc.artist);
+    for (int track = 0; track < line.m_numStaves && track < score->GetNumTracks(); ++track)
+    {
+        CStaff* staff = line.GetStaff (track);
+        if (staff == nullptr || ! line.IsStaffVisible (track))
+            continue;
+        // one walk finds the symbols; a staff without any (most of them) is not outlined
+        s.symbols.clear();
+        for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
+            if (CTrkBar* tb = score->GetTrkBar (track, b))
+                for (CScoreItem* it = nullptr; tb->GetNextItem (it, GUITARFRAME_OBJ);)
+                    if (auto* f = static_cast<CGuitarFrame*> (it); f->IsLive() && ! f->IsHidden() && ! f->IsPageAttached())
+                    {
+                        TItemPlace at = PlaceOf (ChainOf (*tb), lc.artist);
+                        at.staff = staff;
+                        s.symbols.emplace_back (f, at);
+                    }
+        if (s.symbols.empty())
+            continue;
+        for (CSkyline& sky : s.above)
+            sky.Clear (CSkyline::Side::kAbove);
+        s.marks.clear();
+        const bool topStaff = staff == line.GetStaff (-0x7fff);
+        ForEachMeasureOf (lc, *score, line, track, staff, [&] (const TItemPlace& at, CTrkBar& tb) {
+            for (CScoreItem* it = nullptr; tb.GetNextItem (it, 0);)
+            {
+                auto* item = static_cast<CBarItem*> (it);
+                if (it->IsLive() && ! item->IsHidden() && ! it->IsGuitarFrame())
+                    OutlineOver (s, at, *item, *staff, page);
+            }
+            if (CBar* bar = at.bar; bar != nullptr && topStaff)
+                ForEachMeasureMark (at, *bar, *staff, false, [] (const TRect& r) { s.marks.push_back (r); });
+        });
+        for (const auto& [frame, place] : s.symbols)
+        {
+            CGuitarFrame* f = frame;
+            const TItemPlace& at = place;
+            const int sub = std::clamp (f->GetStaff(), 0, kChordSubs - 1);
+            const float space = std::max (1.0f, staff->GetSpaceSize (score, sub));
+            const int half = (int) std::ceil (space / 2.0f);
+            // a chord name's box ends at its baseline; its letters and the smaller kind reach a
+            // space under it
+            const auto ink = [&] {
+                TRect r = f->GetRect (at);
+                r.h += (int) space;
+                return r;
+            };
+            const TRect r = ink();
+            if (r.w <= 0 || r.h <= 0)
+                continue;
+            // over what the staff holds under it, then over a measure mark it meets there (the
+            // marks standing over the symbols, as endings do, do not lift it)
+            const int top = staff->GetTopLineY (page, sub);
+            int dy = std::max (std::max (0, r.y + r.h + half - top), s.above[sub].Clearance (r, half));
+            const int step = std::max (1, (int) std::lround (space / 4.0f));
+            for (int k = 0; k < kStackSteps && MeetsAny (s.marks, { r.x, r.y - dy, r.w, r.h }); ++k)
+                dy += step;
+            int moved = 0;
+            if (dy > 0 && dy <= 24 * space)
+            {
+                // the offset is in hundredths of the staff's space; pixels round, so the move is
+                // measured and made good
+                const int units = (int) std::ceil ((float) dy * 100.0f / space);
+                for (int extra = 0; extra < 4; ++extra)
+                {
+                    score->m_placed.Set (*f, line.m_number, { 0, -(units + extra) });
+                    moved = r.y - ink().y;
+                    if (moved >= dy)
+                        break;
+                }
+            }
+            s.above[sub].Add ({ r.x, r.y - moved, r.w, r.h });
+        }
     }
 }

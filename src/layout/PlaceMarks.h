@@ -15,3 +15,9 @@ struct TLayoutContext;
 // Texts are measured with the context's artist (none: nothing moves).
 void PlaceLyricLines (const TLayoutContext& lc, CLine& line);
 
+// Chord symbols and frames over a staff stand half a space clear of its notes, their stems,
+// beams and ledger lines, of the texts and syllables placed over it before them, and of each
+// other (a second name at one place stands over the first); one that meets a measure mark over
+// the top staff (an ending, a rehearsal mark, a sign) stands over it. The move is layout's own:
+// added on top of the symbol's stored offset, never saved.
+void PlaceChordSymbols (const TLayoutContext& lc, CLine& line);

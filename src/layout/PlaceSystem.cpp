@@ -343,6 +343,7 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
             PlaceSystemMarks (*score, line, *staff, t, numSubs, s.above, s.below, lc);
     }
     PlaceLyricLines (lc, line);
+    PlaceChordSymbols (lc, line);
 }
 
 void PlaceSystems (CScore& score, const TLayoutContext& lc)

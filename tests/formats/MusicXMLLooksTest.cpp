@@ -1614,7 +1614,8 @@ protected:
         entered->FormatSystems (lc, false, false, 0, nullptr);
     }
 
-    // The system's chord names and syllables as printed, none on anything.
+    // The system's chord names and syllables as printed, none on anything: no name on a head, a
+    // ledger line or another name.
     TPrinted Printed (CScore& s)
     {
         TPrinted out;
@@ -1623,15 +1624,42 @@ protected:
         const float top = (float) staff->GetTopLineY (s.GetPage (0), 0), space = staff->GetSpaceSize (&s, 0);
         const auto spaces = [&] (float y) { return (y - top) / space; };
         out.lowestHead = -100;
+        std::vector<juce::Rectangle<float>> names, heads;
         for (const auto& d : DrawPagesClear (s, nullptr))
             if (d.page != 0)
                 continue;
             else if (d.kind == TKind::kText && d.box.getBottom() < top && juce::String ("ABCDEFG").containsChar (d.text[0]))
+            {
+                names.push_back (d.box);
                 out.names.emplace_back (d.box.getX() - (float) line->GetLeft(), spaces (d.box.getY()));
+            }
             else if (d.kind == TKind::kNotehead)
+            {
+                heads.push_back (d.box);
                 out.lowestHead = std::max (out.lowestHead, spaces (d.box.getBottom()));
+            }
             else if (d.kind == TKind::kLyric)
                 out.syllables.emplace_back (d.box.getX() - (float) line->GetLeft(), spaces (d.box.getY()));
+        // the ledger lines over the staff: the short thin bars filled there
+        DrawFirstPage (s);
+        std::vector<juce::Rectangle<float>> ledgers;
+        for (const auto& call : m_calls)
+            if (call.name == "FillRectF" && call.args.size() >= 4 && call.args[1] < top - space / 2 && call.args[2] < 3 * space
+                && call.args[3] < space / 2)
+                ledgers.push_back (juce::Rectangle<float> ((float) call.args[0], (float) call.args[1], (float) call.args[2], (float) call.args[3]));
+        EXPECT_GE (ledgers.size(), 7u);
+        EXPECT_EQ (heads.size(), 12u);
+        EXPECT_EQ (names.size(), 6u);
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            const auto& n = names[i];
+            for (const auto& l : ledgers)
+                EXPECT_FALSE (n.intersects (l)) << "name " << n.toString() << " on the ledger line " << l.toString();
+            for (const auto& h : heads)
+                EXPECT_FALSE (n.intersects (h)) << "name " << n.toString() << " on the head " << h.toString();
+            for (size_t j = i + 1; j < names.size(); ++j)
+                EXPECT_FALSE (n.intersects (names[j])) << "name " << n.toString() << " on the name " << names[j].toString();
+        }
         std::sort (out.names.begin(), out.names.end());
         std::sort (out.syllables.begin(), out.syllables.end());
         return out;
@@ -1642,6 +1670,20 @@ protected:
         ASSERT_EQ (got.size(), want.size());
         for (size_t i = 0; i < want.size(); ++i)
             EXPECT_NEAR (got[i].second, want[i].second, 0.25f) << "item " << i << " at " << want[i].first;
+    }
+
+    // The entered score's names or syllables (which) print as the imported ones (want), fresh and
+    // after a respace.
+    void ExpectAsImported (std::vector<std::pair<float, float>> TPrinted::*which, const std::vector<std::pair<float, float>>& want)
+    {
+        {
+            SCOPED_TRACE ("entered");
+            ExpectSameHeights (Printed (*entered).*which, want);
+        }
+        SCOPED_TRACE ("respaced");
+        const TLayoutContext lc = LayoutContextOf (entered.get(), &gScreenArtist, m_modes);
+        ASSERT_TRUE (entered->GetLine (0)->Respace (lc, false, true));
+        ExpectSameHeights (Printed (*entered).*which, want);
     }
 
     // The edit: the third measure's first note moved `down` steps, its third `up` steps, and
@@ -1671,16 +1713,7 @@ TEST_F (LeadSheetPlacementTest, TheSyllablesStandWhereTheImportedOnesDoClearOfTh
     ASSERT_EQ (want.syllables.size(), 12u);
     for (const auto& [x, y] : want.syllables)
         EXPECT_GT (y, want.lowestHead) << "syllable at " << x;
-    {
-        SCOPED_TRACE ("entered");
-        ExpectSameHeights (Printed (*entered).syllables, want.syllables);
-    }
-    {
-        SCOPED_TRACE ("respaced");
-        const TLayoutContext lc = LayoutContextOf (entered.get(), &gScreenArtist, m_modes);
-        ASSERT_TRUE (entered->GetLine (0)->Respace (lc, false, true));
-        ExpectSameHeights (Printed (*entered).syllables, want.syllables);
-    }
+    ExpectAsImported (&TPrinted::syllables, want.syllables);
     SCOPED_TRACE ("edited");
     Edit (*imported, 12, 0);
     Edit (*entered, 12, 0);
@@ -1690,6 +1723,26 @@ TEST_F (LeadSheetPlacementTest, TheSyllablesStandWhereTheImportedOnesDoClearOfTh
     for (const auto& [x, y] : edited.syllables)
         EXPECT_GT (y, edited.lowestHead) << "syllable at " << x;
     ExpectSameHeights (Printed (*entered).syllables, edited.syllables);
+}
+
+// The chord names of the entered lead sheet print where the imported ones do, over the high
+// notes and their ledger lines: fresh, after a respace, and after an edit raises a note under a
+// name, when the respace lifts the name over it in both scores.
+TEST_F (LeadSheetPlacementTest, TheChordNamesStandWhereTheImportedOnesDoClearOfTheNotes)
+{
+    const TPrinted want = Printed (*imported);
+    ASSERT_EQ (want.names.size(), 6u);
+    ExpectAsImported (&TPrinted::names, want.names);
+    SCOPED_TRACE ("edited");
+    Edit (*imported, 0, 12);
+    Edit (*entered, 0, 12);
+    const TPrinted edited = Printed (*imported);
+    ASSERT_EQ (edited.names.size(), 6u);
+    // the last name over the raised note rose; the others stay
+    EXPECT_LT (edited.names[5].second, want.names[5].second - 1.0f);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_NEAR (edited.names[i].second, want.names[i].second, 0.25f) << "name " << i;
+    ExpectSameHeights (Printed (*entered).names, edited.names);
 }
 
 // Words written with a dynamic in one direction stand on its line beside it, before or after it
