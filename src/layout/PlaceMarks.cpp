@@ -153,6 +153,24 @@ void ClearNestedTuplets (const TItemPlace& at, std::vector<CTuplet*>& tuplets, C
         }
 }
 
+// What the stacking moves or keeps clear of, or a syllable: the kind byte alone, as most items of
+// a staff (its notes) are none of them.
+bool StackedOrSung (const CScoreItem* i)
+{
+    return i->IsTuplet() || i->IsLyric() || i->IsHairpin() || i->IsOttava() || i->IsSymbol() || Stacked (i);
+}
+
+// Whether track's measures in the system hold any of them: a staff of notes alone is not measured.
+bool HoldsStackedOrSung (CScore& score, const CLine& line, int track)
+{
+    for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
+        if (CTrkBar* tb = score.GetTrkBar (track, b))
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+                if (StackedOrSung (it))
+                    return true;
+    return false;
+}
+
 // Calls f (place, track bar) for each measure of the system on track's staff, its items measured
 // there.
 template <typename F>
@@ -204,12 +222,11 @@ bool StackTexts (const TLayoutContext& lc, CScore& score, CLine& line, int track
         bool stacking = false;
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         {
-            const bool kind = it->IsTuplet() || it->GetStatus() == LYRIC_OBJ || it->IsHairpin() || it->IsOttava() || Stacked (it)
-                              || it->GetStatus() == SYMBOL_OBJ;
+            const bool kind = StackedOrSung (it);
             if (! kind || ! it->IsLive() || static_cast<CBarItem*> (it)->IsHidden())
                 continue;
             auto* item = static_cast<CBarItem*> (it);
-            if (it->GetStatus() == SYMBOL_OBJ)
+            if (it->IsSymbol())
             {
                 // the staff's signs (pedal marks, breath marks) keep their places: a text at one
                 // stands clear of it
@@ -218,7 +235,7 @@ bool StackTexts (const TLayoutContext& lc, CScore& score, CLine& line, int track
             }
             else if (it->IsTuplet())
                 tuplets.push_back (static_cast<CTuplet*> (it));
-            else if (it->GetStatus() == LYRIC_OBJ)
+            else if (it->IsLyric())
             {
                 if (item->GetStaff() == 0)
                 {
@@ -344,7 +361,7 @@ void PlaceLyricLines (const TLayoutContext& lc, CLine& line)
     for (int track = 0; track < line.m_numStaves; ++track)
     {
         CStaff* staff = line.GetStaff (track);
-        if (staff == nullptr || ! line.IsStaffVisible (track))
+        if (staff == nullptr || ! line.IsStaffVisible (track) || ! HoldsStackedOrSung (*score, line, track))
             continue;
         // verses sung by the first voice and another one of the staff: the first voice's
         // syllables stand over the staff, by its notes, the other's under it
