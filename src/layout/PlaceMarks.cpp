@@ -160,17 +160,6 @@ bool StackedOrSung (const CScoreItem* i)
     return i->IsTuplet() || i->IsLyric() || i->IsHairpin() || i->IsOttava() || i->IsSymbol() || Stacked (i);
 }
 
-// Whether track's measures in the system hold any of them: a staff of notes alone is not measured.
-bool HoldsStackedOrSung (CScore& score, const CLine& line, int track)
-{
-    for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
-        if (CTrkBar* tb = score.GetTrkBar (track, b))
-            for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
-                if (StackedOrSung (it))
-                    return true;
-    return false;
-}
-
 // Calls f (place, track bar) for each measure of the system on track's staff, its items measured
 // there.
 template <typename F>
@@ -341,169 +330,156 @@ bool StackTexts (const TLayoutContext& lc, CScore& score, CLine& line, int track
     }
     return anyLyric;
 }
-} // namespace placemarks
 
-using namespace placemarks;
-
-void PlaceLyricLines (const TLayoutContext& lc, CLine& line)
+// Stacks the texts of track's staff (shown, on the system) and places its lyric lines.
+void PlaceStaffLyrics (const TLayoutContext& lc, CLine& line, int track, CStaff* staff)
 {
     CScore* score = line.m_pScore;
-    if (score == nullptr || lc.artist == nullptr || line.GetPage() == nullptr)
-        return;
-    TMeasuring measuring (lc.artist);
-    auto eachItem = [&] (int track, CStaff* staff, auto&& f) {
+    auto eachItem = [&] (auto&& f) {
         ForEachMeasureOf (lc, *score, line, track, staff, [&f] (const TItemPlace& at, CTrkBar& tb) {
             for (CScoreItem* it = nullptr; tb.GetNextItem (it, 0);)
                 if (it->IsLive() && ! static_cast<CBarItem*> (it)->IsHidden())
                     f (at, static_cast<CBarItem*> (it));
         });
     };
-    for (int track = 0; track < line.m_numStaves; ++track)
-    {
-        CStaff* staff = line.GetStaff (track);
-        if (staff == nullptr || ! line.IsStaffVisible (track) || ! HoldsStackedOrSung (*score, line, track))
-            continue;
-        // verses sung by the first voice and another one of the staff: the first voice's
-        // syllables stand over the staff, by its notes, the other's under it
-        uint8_t voices[CLyric::kNumVerses] = {};
-        const bool anyLyric = StackTexts (lc, *score, line, track, *staff, voices);
-        // a staff without syllables on this system has no lyric line to place
-        if (! anyLyric)
-            continue;
-        auto over = [&voices] (const CBarItem* item) {
-            return item->GetStatus() == LYRIC_OBJ && item->GetVoice() == 0 && voices[static_cast<const CLyric*> (item)->GetVerse() & 7] == 3;
-        };
-        // in offsets (hundredths of a staff space below the middle line): the lowest reach of
-        // the notes and the items under the staff, the highest top of a syllable under it, and
-        // the highest reach of what the staff holds over it
-        int lowest = INT_MIN;
-        int top = INT_MAX, bottom = INT_MIN;
-        int highest = staff->YToOffset (line.GetPage(), staff->GetTopLineY (line.GetPage(), 0), 0);
-        const int middle = staff->GetStaffY (line.GetPage(), 0);
-        // the tops and bottoms of the marks under the staff, in offsets
-        std::vector<std::pair<int, int>> marks;
-        eachItem (track, staff, [&] (const TItemPlace& at, CBarItem* item) {
-            if (item->GetStatus() == LYRIC_OBJ)
-            {
-                const TRect r = item->GetRect (at);
-                if (item->GetStaff() == 0 && r.h > 0 && ! over (item))
-                {
-                    top = std::min (top, staff->YToOffset (line.GetPage(), r.y, 0));
-                    bottom = std::max (bottom, staff->YToOffset (line.GetPage(), r.y + r.h, 0));
-                }
-                return;
-            }
-            if (item->GetStaff() == 0)
-            {
-                const TRect r = item->GetRect (at);
-                if (r.h > 0 && r.w > 0 && (item->IsNoteOrRest() || item->IsVoiceItem() || (AboveLyrics (item) && r.y < middle)))
-                    highest = std::min (highest, staff->YToOffset (line.GetPage(), r.y, 0));
-                // a stem up reaches over its heads
-                if (item->GetStatus() == NOTE_OBJ && static_cast<CNote*> (item)->GetNoteIndex() > 1)
-                    if (const TRect tip = item->GetExtraRect (at, -2); tip.h > 0 && tip.w > 0)
-                        highest = std::min (highest, staff->YToOffset (line.GetPage(), tip.y, 0));
-            }
-            if (item->IsNote())
-            {
-                bool allOnFirst = true;
-                for (int k = 0; k < item->GetNumParts(); ++k)
-                    if (item->GetPartStaff (k) == 0)
-                    {
-                        const TRect r = item->GetExtraRect (at, k);
-                        if (r.h > 0)
-                            lowest = std::max (lowest, staff->YToOffset (line.GetPage(), r.y + r.h, 0));
-                    }
-                    else
-                        allOnFirst = false;
-                // a stem down reaches under its heads
-                if (allOnFirst && item->GetStatus() == NOTE_OBJ && static_cast<CNote*> (item)->GetNoteIndex() > 1)
-                {
-                    const TRect tip = item->GetExtraRect (at, -2);
-                    if (tip.h > 0)
-                        lowest = std::max (lowest, staff->YToOffset (line.GetPage(), tip.y + tip.h, 0));
-                }
-            }
-            else if ((AboveLyrics (item) || item->IsBeam() || item->IsTuplet()) && item->GetStaff() == 0)
-            {
-                const TRect r = item->GetRect (at);
-                if (r.h > 0 && r.w > 0 && r.y > middle)
-                    marks.emplace_back (staff->YToOffset (line.GetPage(), r.y, 0), staff->YToOffset (line.GetPage(), r.y + r.h, 0));
-            }
-        });
-        // marks wholly under the syllables (words set under the system) stay under them
-        for (const auto& [from, to] : marks)
-            if (bottom == INT_MIN || from < bottom)
-                lowest = std::max (lowest, to);
-        const int shortfall = top == INT_MAX || lowest == INT_MIN ? 0 : lowest + kLyricGap - top;
-        if (shortfall > 0)
-            for (auto& offset : staff->m_lyricOffsets)
-                offset = (int16_t) std::min (32767, offset + shortfall);
-        // each verse's line below the one before by the syllables' own height: the reach of the
-        // syllables over and under their line, in offsets from it
-        int rise[CLyric::kNumVerses], fall[CLyric::kNumVerses];
-        std::fill (std::begin (rise), std::end (rise), INT_MIN);
-        std::fill (std::begin (fall), std::end (fall), INT_MIN);
-        eachItem (track, staff, [&] (const TItemPlace& at, CBarItem* item) {
-            if (item->GetStatus() != LYRIC_OBJ || item->GetStaff() != 0 || over (item))
-                return;
-            const TRect r = item->GetRect (at);
-            const int v = static_cast<CLyric*> (item)->GetVerse();
-            if (r.h <= 0)
-                return;
-            rise[v] = std::max (rise[v], staff->m_lyricOffsets[v] - staff->YToOffset (line.GetPage(), r.y, 0));
-            fall[v] = std::max (fall[v], staff->YToOffset (line.GetPage(), r.y + r.h, 0) - staff->m_lyricOffsets[v]);
-        });
-        for (int v = 0, above = -1; v < CLyric::kNumVerses; ++v)
+    // verses sung by the first voice and another one of the staff: the first voice's
+    // syllables stand over the staff, by its notes, the other's under it
+    uint8_t voices[CLyric::kNumVerses] = {};
+    const bool anyLyric = StackTexts (lc, *score, line, track, *staff, voices);
+    // a staff without syllables on this system has no lyric line to place
+    if (! anyLyric)
+        return;
+    auto over = [&voices] (const CBarItem* item) {
+        return item->GetStatus() == LYRIC_OBJ && item->GetVoice() == 0 && voices[static_cast<const CLyric*> (item)->GetVerse() & 7] == 3;
+    };
+    // in offsets (hundredths of a staff space below the middle line): the lowest reach of
+    // the notes and the items under the staff, the highest top of a syllable under it, and
+    // the highest reach of what the staff holds over it
+    int lowest = INT_MIN;
+    int top = INT_MAX, bottom = INT_MIN;
+    int highest = staff->YToOffset (line.GetPage(), staff->GetTopLineY (line.GetPage(), 0), 0);
+    const int middle = staff->GetStaffY (line.GetPage(), 0);
+    // the tops and bottoms of the marks under the staff, in offsets
+    std::vector<std::pair<int, int>> marks;
+    eachItem ([&] (const TItemPlace& at, CBarItem* item) {
+        if (item->GetStatus() == LYRIC_OBJ)
         {
-            if (rise[v] == INT_MIN)
-                continue;
-            if (above >= 0)
+            const TRect r = item->GetRect (at);
+            if (item->GetStaff() == 0 && r.h > 0 && ! over (item))
             {
-                const int gap = staff->m_lyricOffsets[v] - rise[v] - (staff->m_lyricOffsets[above] + fall[above]);
-                if (gap < kVerseGap)
-                    for (int k = v; k < CLyric::kNumVerses; ++k)
-                        staff->m_lyricOffsets[k] = (int16_t) std::min (32767, staff->m_lyricOffsets[k] + kVerseGap - gap);
+                top = std::min (top, staff->YToOffset (line.GetPage(), r.y, 0));
+                bottom = std::max (bottom, staff->YToOffset (line.GetPage(), r.y + r.h, 0));
             }
-            above = v;
+            return;
         }
-        // the first voice's syllables: the last verse's lowest reach (baseline and descent) just
-        // over the highest reach of the staff's notes, each verse before it a line higher, so
-        // that they read down in order as the verses under the staff do
-        int overRise[CLyric::kNumVerses], overFall[CLyric::kNumVerses];
-        std::fill (std::begin (overRise), std::end (overRise), INT_MIN);
-        std::fill (std::begin (overFall), std::end (overFall), INT_MIN);
-        eachItem (track, staff, [&] (const TItemPlace& at, CBarItem* item) {
-            if (! over (item))
-                return;
-            auto* l = static_cast<CLyric*> (item);
-            const TRect r = l->GetRect (at);
-            if (r.h <= 0)
-                return;
-            const int v = l->GetVerse() & 7;
-            const int baseline = l->m_vOffset + staff->m_lyricOffsets[v];
-            overFall[v] = std::max (overFall[v], staff->YToOffset (line.GetPage(), r.y + r.h, 0) - baseline);
-            overRise[v] = std::max (overRise[v], baseline - staff->YToOffset (line.GetPage(), r.y, 0));
-        });
-        int overBaseline[CLyric::kNumVerses] = {};
-        for (int v = CLyric::kNumVerses - 1, reach = highest - kLyricGap; v >= 0; --v)
-            if (overFall[v] != INT_MIN)
+        if (item->GetStaff() == 0)
+        {
+            const TRect r = item->GetRect (at);
+            if (r.h > 0 && r.w > 0 && (item->IsNoteOrRest() || item->IsVoiceItem() || (AboveLyrics (item) && r.y < middle)))
+                highest = std::min (highest, staff->YToOffset (line.GetPage(), r.y, 0));
+            // a stem up reaches over its heads
+            if (item->GetStatus() == NOTE_OBJ && static_cast<CNote*> (item)->GetNoteIndex() > 1)
+                if (const TRect tip = item->GetExtraRect (at, -2); tip.h > 0 && tip.w > 0)
+                    highest = std::min (highest, staff->YToOffset (line.GetPage(), tip.y, 0));
+        }
+        if (item->IsNote())
+        {
+            bool allOnFirst = true;
+            for (int k = 0; k < item->GetNumParts(); ++k)
+                if (item->GetPartStaff (k) == 0)
+                {
+                    const TRect r = item->GetExtraRect (at, k);
+                    if (r.h > 0)
+                        lowest = std::max (lowest, staff->YToOffset (line.GetPage(), r.y + r.h, 0));
+                }
+                else
+                    allOnFirst = false;
+            // a stem down reaches under its heads
+            if (allOnFirst && item->GetStatus() == NOTE_OBJ && static_cast<CNote*> (item)->GetNoteIndex() > 1)
             {
-                overBaseline[v] = reach - overFall[v];
-                reach = overBaseline[v] - overRise[v] - kVerseGap;
+                const TRect tip = item->GetExtraRect (at, -2);
+                if (tip.h > 0)
+                    lowest = std::max (lowest, staff->YToOffset (line.GetPage(), tip.y + tip.h, 0));
             }
-        eachItem (track, staff, [&] (const TItemPlace&, CBarItem* item) {
-            if (! over (item))
-                return;
-            auto* l = static_cast<CLyric*> (item);
-            const int v = l->GetVerse() & 7;
-            if (overFall[v] != INT_MIN)
-                l->m_vOffset = (int16_t) std::clamp (overBaseline[v] - staff->m_lyricOffsets[v], -32768, 32767);
-        });
+        }
+        else if ((AboveLyrics (item) || item->IsBeam() || item->IsTuplet()) && item->GetStaff() == 0)
+        {
+            const TRect r = item->GetRect (at);
+            if (r.h > 0 && r.w > 0 && r.y > middle)
+                marks.emplace_back (staff->YToOffset (line.GetPage(), r.y, 0), staff->YToOffset (line.GetPage(), r.y + r.h, 0));
+        }
+    });
+    // marks wholly under the syllables (words set under the system) stay under them
+    for (const auto& [from, to] : marks)
+        if (bottom == INT_MIN || from < bottom)
+            lowest = std::max (lowest, to);
+    const int shortfall = top == INT_MAX || lowest == INT_MIN ? 0 : lowest + kLyricGap - top;
+    if (shortfall > 0)
+        for (auto& offset : staff->m_lyricOffsets)
+            offset = (int16_t) std::min (32767, offset + shortfall);
+    // each verse's line below the one before by the syllables' own height: the reach of the
+    // syllables over and under their line, in offsets from it
+    int rise[CLyric::kNumVerses], fall[CLyric::kNumVerses];
+    std::fill (std::begin (rise), std::end (rise), INT_MIN);
+    std::fill (std::begin (fall), std::end (fall), INT_MIN);
+    eachItem ([&] (const TItemPlace& at, CBarItem* item) {
+        if (item->GetStatus() != LYRIC_OBJ || item->GetStaff() != 0 || over (item))
+            return;
+        const TRect r = item->GetRect (at);
+        const int v = static_cast<CLyric*> (item)->GetVerse();
+        if (r.h <= 0)
+            return;
+        rise[v] = std::max (rise[v], staff->m_lyricOffsets[v] - staff->YToOffset (line.GetPage(), r.y, 0));
+        fall[v] = std::max (fall[v], staff->YToOffset (line.GetPage(), r.y + r.h, 0) - staff->m_lyricOffsets[v]);
+    });
+    for (int v = 0, above = -1; v < CLyric::kNumVerses; ++v)
+    {
+        if (rise[v] == INT_MIN)
+            continue;
+        if (above >= 0)
+        {
+            const int gap = staff->m_lyricOffsets[v] - rise[v] - (staff->m_lyricOffsets[above] + fall[above]);
+            if (gap < kVerseGap)
+                for (int k = v; k < CLyric::kNumVerses; ++k)
+                    staff->m_lyricOffsets[k] = (int16_t) std::min (32767, staff->m_lyricOffsets[k] + kVerseGap - gap);
+        }
+        above = v;
     }
+    // the first voice's syllables: the last verse's lowest reach (baseline and descent) just
+    // over the highest reach of the staff's notes, each verse before it a line higher, so
+    // that they read down in order as the verses under the staff do
+    int overRise[CLyric::kNumVerses], overFall[CLyric::kNumVerses];
+    std::fill (std::begin (overRise), std::end (overRise), INT_MIN);
+    std::fill (std::begin (overFall), std::end (overFall), INT_MIN);
+    eachItem ([&] (const TItemPlace& at, CBarItem* item) {
+        if (! over (item))
+            return;
+        auto* l = static_cast<CLyric*> (item);
+        const TRect r = l->GetRect (at);
+        if (r.h <= 0)
+            return;
+        const int v = l->GetVerse() & 7;
+        const int baseline = l->m_vOffset + staff->m_lyricOffsets[v];
+        overFall[v] = std::max (overFall[v], staff->YToOffset (line.GetPage(), r.y + r.h, 0) - baseline);
+        overRise[v] = std::max (overRise[v], baseline - staff->YToOffset (line.GetPage(), r.y, 0));
+    });
+    int overBaseline[CLyric::kNumVerses] = {};
+    for (int v = CLyric::kNumVerses - 1, reach = highest - kLyricGap; v >= 0; --v)
+        if (overFall[v] != INT_MIN)
+        {
+            overBaseline[v] = reach - overFall[v];
+            reach = overBaseline[v] - overRise[v] - kVerseGap;
+        }
+    eachItem ([&] (const TItemPlace&, CBarItem* item) {
+        if (! over (item))
+            return;
+        auto* l = static_cast<CLyric*> (item);
+        const int v = l->GetVerse() & 7;
+        if (overFall[v] != INT_MIN)
+            l->m_vOffset = (int16_t) std::clamp (overBaseline[v] - staff->m_lyricOffsets[v], -32768, 32767);
+    });
 }
 
-namespace placemarks
-{
 constexpr int kChordSubs = 3;
 
 // What the chord-symbol step works in, kept from system to system.
@@ -536,87 +512,106 @@ void OutlineOver (TChordScratch& s, const TItemPlace& at, CBarItem& item, const 
         s.above[on].Add ({ head.x - over, head.y, head.w + 2 * over, top - head.y });
     }
 }
-} // namespace placemarks
-
-void PlaceChordSymbols (const TLayoutContext& lc, CLine& line)
+// Places the chord symbols and frames of track's staff (shown, on the system).
+void PlaceStaffChords (const TLayoutContext& lc, CLine& line, int track, CStaff* staff)
 {
     CScore* score = line.m_pScore;
     const CPage* page = line.GetPage();
-    if (score == nullptr || lc.artist == nullptr || page == nullptr)
-        return;
     static TChordScratch s; // message thread
+    s.symbols.clear();
+    for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
+        if (CTrkBar* tb = score->GetTrkBar (track, b))
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, GUITARFRAME_OBJ);)
+                if (auto* f = static_cast<CGuitarFrame*> (it); f->IsLive() && ! f->IsHidden() && ! f->IsPageAttached())
+                {
+                    TItemPlace at = PlaceOf (ChainOf (*tb), lc.artist);
+                    at.staff = staff;
+                    s.symbols.emplace_back (f, at);
+                }
+    if (s.symbols.empty())
+        return;
+    for (CSkyline& sky : s.above)
+        sky.Clear (CSkyline::Side::kAbove);
+    s.marks.clear();
+    const bool topStaff = staff == line.GetStaff (-0x7fff);
+    ForEachMeasureOf (lc, *score, line, track, staff, [&] (const TItemPlace& at, CTrkBar& tb) {
+        for (CScoreItem* it = nullptr; tb.GetNextItem (it, 0);)
+        {
+            auto* item = static_cast<CBarItem*> (it);
+            if (it->IsLive() && ! item->IsHidden() && ! it->IsGuitarFrame())
+                OutlineOver (s, at, *item, *staff, page);
+        }
+        if (CBar* bar = at.bar; bar != nullptr && topStaff)
+            ForEachMeasureMark (at, *bar, *staff, false, [] (const TRect& r) { s.marks.push_back (r); });
+    });
+    for (const auto& [frame, place] : s.symbols)
+    {
+        CGuitarFrame* f = frame;
+        const TItemPlace& at = place;
+        const int sub = std::clamp (f->GetStaff(), 0, kChordSubs - 1);
+        const float space = std::max (1.0f, staff->GetSpaceSize (score, sub));
+        const int half = (int) std::ceil (space / 2.0f);
+        // a chord name's box ends at its baseline; its letters and the smaller kind reach a
+        // space under it
+        const auto ink = [&] {
+            TRect r = f->GetRect (at);
+            r.h += (int) space;
+            return r;
+        };
+        const TRect r = ink();
+        if (r.w <= 0 || r.h <= 0)
+            continue;
+        // over what the staff holds under it, then over a measure mark it meets there (the
+        // marks standing over the symbols, as endings do, do not lift it)
+        const int top = staff->GetTopLineY (page, sub);
+        int dy = std::max (std::max (0, r.y + r.h + half - top), s.above[sub].Clearance (r, half));
+        const int step = std::max (1, (int) std::lround (space / 4.0f));
+        for (int k = 0; k < kStackSteps && MeetsAny (s.marks, { r.x, r.y - dy, r.w, r.h }); ++k)
+            dy += step;
+        int moved = 0;
+        if (dy > 0 && dy <= 24 * space)
+        {
+            // the offset is in hundredths of the staff's space; pixels round, so the move is
+            // measured and made good
+            const int units = (int) std::ceil ((float) dy * 100.0f / space);
+            for (int extra = 0; extra < 4; ++extra)
+            {
+                score->m_placed.Set (*f, line.m_number, { 0, -(units + extra) });
+                moved = r.y - ink().y;
+                if (moved >= dy)
+                    break;
+            }
+        }
+        s.above[sub].Add ({ r.x, r.y - moved, r.w, r.h });
+    }
+}
+} // namespace placemarks
+
+using namespace placemarks;
+
+void PlaceLyricsAndChordSymbols (const TLayoutContext& lc, CLine& line)
+{
+    CScore* score = line.m_pScore;
+    if (score == nullptr || lc.artist == nullptr || line.GetPage() == nullptr)
+        return;
     TMeasuring measuring (lc.artist);
     for (int track = 0; track < line.m_numStaves && track < score->GetNumTracks(); ++track)
     {
         CStaff* staff = line.GetStaff (track);
         if (staff == nullptr || ! line.IsStaffVisible (track))
             continue;
-        // one walk finds the symbols; a staff without any (most of them) is not outlined
-        s.symbols.clear();
-        for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
+        // one walk by the kind byte: a staff of notes alone (most of them) is not measured
+        bool stacked = false, chords = false;
+        for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars && ! (stacked && chords); ++b)
             if (CTrkBar* tb = score->GetTrkBar (track, b))
-                for (CScoreItem* it = nullptr; tb->GetNextItem (it, GUITARFRAME_OBJ);)
-                    if (auto* f = static_cast<CGuitarFrame*> (it); f->IsLive() && ! f->IsHidden() && ! f->IsPageAttached())
-                    {
-                        TItemPlace at = PlaceOf (ChainOf (*tb), lc.artist);
-                        at.staff = staff;
-                        s.symbols.emplace_back (f, at);
-                    }
-        if (s.symbols.empty())
-            continue;
-        for (CSkyline& sky : s.above)
-            sky.Clear (CSkyline::Side::kAbove);
-        s.marks.clear();
-        const bool topStaff = staff == line.GetStaff (-0x7fff);
-        ForEachMeasureOf (lc, *score, line, track, staff, [&] (const TItemPlace& at, CTrkBar& tb) {
-            for (CScoreItem* it = nullptr; tb.GetNextItem (it, 0);)
-            {
-                auto* item = static_cast<CBarItem*> (it);
-                if (it->IsLive() && ! item->IsHidden() && ! it->IsGuitarFrame())
-                    OutlineOver (s, at, *item, *staff, page);
-            }
-            if (CBar* bar = at.bar; bar != nullptr && topStaff)
-                ForEachMeasureMark (at, *bar, *staff, false, [] (const TRect& r) { s.marks.push_back (r); });
-        });
-        for (const auto& [frame, place] : s.symbols)
-        {
-            CGuitarFrame* f = frame;
-            const TItemPlace& at = place;
-            const int sub = std::clamp (f->GetStaff(), 0, kChordSubs - 1);
-            const float space = std::max (1.0f, staff->GetSpaceSize (score, sub));
-            const int half = (int) std::ceil (space / 2.0f);
-            // a chord name's box ends at its baseline; its letters and the smaller kind reach a
-            // space under it
-            const auto ink = [&] {
-                TRect r = f->GetRect (at);
-                r.h += (int) space;
-                return r;
-            };
-            const TRect r = ink();
-            if (r.w <= 0 || r.h <= 0)
-                continue;
-            // over what the staff holds under it, then over a measure mark it meets there (the
-            // marks standing over the symbols, as endings do, do not lift it)
-            const int top = staff->GetTopLineY (page, sub);
-            int dy = std::max (std::max (0, r.y + r.h + half - top), s.above[sub].Clearance (r, half));
-            const int step = std::max (1, (int) std::lround (space / 4.0f));
-            for (int k = 0; k < kStackSteps && MeetsAny (s.marks, { r.x, r.y - dy, r.w, r.h }); ++k)
-                dy += step;
-            int moved = 0;
-            if (dy > 0 && dy <= 24 * space)
-            {
-                // the offset is in hundredths of the staff's space; pixels round, so the move is
-                // measured and made good
-                const int units = (int) std::ceil ((float) dy * 100.0f / space);
-                for (int extra = 0; extra < 4; ++extra)
+                for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
                 {
-                    score->m_placed.Set (*f, line.m_number, { 0, -(units + extra) });
-                    moved = r.y - ink().y;
-                    if (moved >= dy)
-                        break;
+                    stacked = stacked || StackedOrSung (it);
+                    chords = chords || it->IsGuitarFrame();
                 }
-            }
-            s.above[sub].Add ({ r.x, r.y - moved, r.w, r.h });
-        }
+        if (stacked)
+            PlaceStaffLyrics (lc, line, track, staff);
+        if (chords)
+            PlaceStaffChords (lc, line, track, staff);
     }
 }

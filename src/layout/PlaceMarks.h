@@ -8,16 +8,14 @@ struct TLayoutContext;
 // staves' places on the page need not be final. What they move is layout's own (the score's
 // placed offsets), but for the lyric lines' distances, which the staves keep. Message thread.
 
-// Stacks the texts of each staff that meet at one place (words, expressions, dynamics, tempo
-// marks), then lowers the lyric lines of each staff that has lyrics in the system, keeping
-// their distances, until the syllables stand half a staff space below the lowest notehead and
-// below the dynamics, hairpins, expressions and texts under the staff. Never raises a line.
-// Texts are measured with the context's artist (none: nothing moves).
-void PlaceLyricLines (const TLayoutContext& lc, CLine& line);
-
-// Chord symbols and frames over a staff stand half a space clear of its notes, their stems,
-// beams and ledger lines, of the texts and syllables placed over it before them, and of each
-// other (a second name at one place stands over the first); one that meets a measure mark over
-// the top staff (an ending, a rehearsal mark, a sign) stands over it. The move is layout's own:
-// added on top of the symbol's stored offset, never saved.
-void PlaceChordSymbols (const TLayoutContext& lc, CLine& line);
+// For each staff of the system: stacks its texts that meet at one place (words, expressions,
+// dynamics, tempo marks), then lowers its lyric lines, keeping their distances, until the
+// syllables stand half a staff space below the lowest notehead and below the dynamics,
+// hairpins, expressions and texts under the staff (never raising a line); then its chord
+// symbols and frames stand half a space clear of its notes, their stems, beams and ledger
+// lines, of the texts and syllables placed over it, and of each other (a second name at one
+// place stands over the first); one that meets a measure mark over the top staff (an ending,
+// a rehearsal mark, a sign) stands over it. A chord symbol's move is layout's own: added on
+// top of its stored offset, never saved. Texts are measured with the context's artist (none:
+// nothing moves).
+void PlaceLyricsAndChordSymbols (const TLayoutContext& lc, CLine& line);

@@ -342,8 +342,7 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
         if (marks)
             PlaceSystemMarks (*score, line, *staff, t, numSubs, s.above, s.below, lc);
     }
-    PlaceLyricLines (lc, line);
-    PlaceChordSymbols (lc, line);
+    PlaceLyricsAndChordSymbols (lc, line);
 }
 
 void PlaceSystems (CScore& score, const TLayoutContext& lc)
