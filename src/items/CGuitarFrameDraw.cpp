@@ -73,6 +73,13 @@ TPlace Place (const CGuitarFrame& f, CScore* score, const CPage* page, CBar* bar
     }
     if (bar == nullptr || staff == nullptr)
         return p;
+    if (score != nullptr)
+    {
+        // where the system placement moved it, on top of its own offsets
+        const CPlacedOffsets::TOffset placed = score->m_placed.Of (f);
+        h += placed.dx;
+        v += placed.dy;
+    }
     const int row = f.GetStaff();
     const int rowOffset = staff->m_chordVOffsets[std::min<int> (f.row, 3)];
     p.ox = bar->SlotToXOffset (staff, f.m_slot, h);

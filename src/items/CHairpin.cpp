@@ -147,17 +147,11 @@ void CHairpin::GetOffsets (const THairpinPlace& at, int* startX, int* y, int* en
         sx += sHairpinStartDX;
         ex += sHairpinEndDX;
     }
-    if (const CScore* score = at.bar != nullptr ? at.bar->m_pScore : nullptr)
-    {
-        // where the system placement moved a hairpin written as words
-        const CPlacedOffsets::TOffset placed = score->m_placed.Of (*this);
-        sx += placed.dx;
-        ex += placed.dx;
-        yy += placed.dy;
-    }
-    *startX = sx + m_repelHOffset;
-    *endX = ex + m_repelHOffset;
-    *y = yy + m_repelVOffset;
+    // where the system placement moved it, on top of its own offsets
+    const CPlacedOffsets::TOffset placed = at.bar != nullptr && at.bar->m_pScore != nullptr ? at.bar->m_pScore->m_placed.Of (*this) : CPlacedOffsets::TOffset {};
+    *startX = sx + m_repelHOffset + placed.dx;
+    *endX = ex + m_repelHOffset + placed.dx;
+    *y = yy + m_repelVOffset + placed.dy;
 }
 
 CBar* CHairpin::EndAtSystemStart (const THairpinPlace& at) const

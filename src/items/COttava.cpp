@@ -53,7 +53,9 @@ TSegment Measure (const COttava& o, const CPage* page, const CLine* line, int sp
         CBar* first = line != nullptr ? line->GetFirstBar() : nullptr;
         s.x0 = (first != nullptr ? first : &bar)->SlotToXOffset (&staff, 0, o.m_lineXOffsets[k]);
     }
-    s.y = staff.OffsetToY (page, o.GetLineVOffset (k), sub);
+    // the system placement moves the segment of the system it starts in
+    const int placed = k == 0 && bar.m_pScore != nullptr ? bar.m_pScore->m_placed.Of (o).dy : 0;
+    s.y = staff.OffsetToY (page, o.GetLineVOffset (k) + placed, sub);
     s.endX = bar.GetSpanX (&staff, std::max<int> (0, o.m_endBar), o.m_endSlot, sDraggedOttava == &o ? sOttavaEndDX : 0, true);
     return s;
 }

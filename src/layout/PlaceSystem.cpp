@@ -7,6 +7,7 @@
 #include "items/CPedal.h"
 #include "layout/CSkyline.h"
 #include "layout/PlaceEndings.h"
+#include "layout/PlaceMarks.h"
 #include "layout/PlaceTexts.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
@@ -289,11 +290,12 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
     if (score == nullptr || score->IsScrollMode())
         return;
     score->m_placed.ForgetLine (line.m_number);
-    if (! lc.autoPlace || lc.artist == nullptr || line.m_numBars <= 0)
+    if (! lc.placing || lc.artist == nullptr || line.m_numBars <= 0)
         return;
     static TScratch s; // message thread
     TMeasuring measuring (lc.artist);
-    for (int t = 0; t < score->GetNumTracks() && t < line.m_numStaves; ++t)
+    // the lyric lines are placed whether or not the edits' placement is on
+    for (int t = 0; lc.autoPlace && t < score->GetNumTracks() && t < line.m_numStaves; ++t)
     {
         CStaff* staff = line.GetStaff (t);
         if (staff == nullptr || ! line.IsStaffVisible (t))
@@ -351,6 +353,7 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
             PlaceTexts (*score, line, *staff, t, numSubs, s.above, s.below, s.words, lc);
         }
     }
+    PlaceLyricsAndChordSymbols (lc, line);
 }
 
 void PlaceSystems (CScore& score, const TLayoutContext& lc)

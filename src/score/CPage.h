@@ -54,16 +54,13 @@ public:
     // scroll mode) the systems are placed one below the other but their measures are not spaced:
     // for a pass that measures each system again (CLine::UpdateGeometry) before anything reads
     // where its measures stand.
-    // bPlaceTexts false: the systems' geometry only, for a trial whose heights are measured;
-    // the lyric lines and stacked texts are placed once the page's layout is final.
-    int LayoutLines (const struct TLayoutContext& lc, bool bJustify = true, bool bPlaceTexts = true);
-    void PlaceTexts (const struct TLayoutContext& lc);
+    int LayoutLines (const struct TLayoutContext& lc, bool bJustify = true);
     // Measures the items of every system again, sets the repel distances and squeezes a
     // lone system that then overflows the page; bKeep keeps room measured before.
     void AutoSpace (const struct TLayoutContext& lc, bool bKeep);
     // Squeezes the staff distances of a page's only system by overflow; other pages: nothing.
-    void SetVerticalScale (const struct TLayoutContext& lc, int overflow, bool bPlaceTexts = true);
-    void SqueezeLines (const struct TLayoutContext& lc, int excess, bool bPlaceTexts = true) { SetVerticalScale (lc, excess, bPlaceTexts); }
+    void SetVerticalScale (const struct TLayoutContext& lc, int overflow);
+    void SqueezeLines (const struct TLayoutContext& lc, int excess) { SetVerticalScale (lc, excess); }
     // The staff distances the squeeze scales: those of the page's only system, below its first
     // shown staff; 0 on a page of another number of systems.
     int GetLoneSystemDistances() const;

@@ -8,7 +8,6 @@
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
-#include "score/LyricLines.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/ScoreGlobals.h"
@@ -40,7 +39,7 @@ CLine* CPage::GetFirstLine() const
     return (m_numLines != 0 && m_pScore != nullptr) ? m_pScore->GetLine (m_topLine) : nullptr;
 }
 
-int CPage::LayoutLines (const TLayoutContext& lc, bool bJustify, bool bPlaceTexts)
+int CPage::LayoutLines (const TLayoutContext& lc, bool bJustify)
 {
     if (m_isBlank != 0 || m_numLines <= 0 || m_pScore == nullptr)
         return 0;
@@ -112,19 +111,8 @@ int CPage::LayoutLines (const TLayoutContext& lc, bool bJustify, bool bPlaceText
         prevBase = l->m_baseY;
         b = l->GetBottomExtent();
     }
-    if (bPlaceTexts)
-        PlaceTexts (lc);
     (void) first;
     return b;
-}
-
-void CPage::PlaceTexts (const TLayoutContext& lc)
-{
-    if (m_isBlank != 0 || m_pScore == nullptr || m_pScore->IsScrollMode())
-        return;
-    for (int i = 0; i < m_numLines; ++i)
-        if (CLine* l = m_pScore->GetLine (m_topLine + i))
-            PlaceLyricLines (lc, *l);
 }
 
 void CPage::AutoSpace (const TLayoutContext& lc, bool bKeep)
@@ -180,7 +168,7 @@ int CPage::GetLoneSystemDistances() const
     return s;
 }
 
-void CPage::SetVerticalScale (const TLayoutContext& lc, int overflow, bool bPlaceTexts)
+void CPage::SetVerticalScale (const TLayoutContext& lc, int overflow)
 {
     if (m_numLines != 1 || m_pScore == nullptr)
         return;
@@ -189,7 +177,7 @@ void CPage::SetVerticalScale (const TLayoutContext& lc, int overflow, bool bPlac
         return;
     const int s = GetLoneSystemDistances();
     l->m_vScale = (overflow > 0 && overflow < s) ? (float) (s - overflow) / (float) s : 0.0f;
-    LayoutLines (lc, true, bPlaceTexts);
+    LayoutLines (lc);
 }
 
 void CPage::ResetStaffSpacing (const TLayoutContext& lc)

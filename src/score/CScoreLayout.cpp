@@ -309,9 +309,9 @@ void CScore::Relayout (const TLayoutContext& lc)
         CPage* page = GetPage (j);
         page->m_topLine = (int16_t) k;
         page->SetLast (j == GetPageCount() - 1);
-        // outside scroll mode every system is measured again by the name offsets below, and
-        // its texts are placed after that
-        page->LayoutLines (lc, false, false);
+        // outside scroll mode every system is measured again, and its items placed, by the
+        // name offsets below
+        page->LayoutLines (lc, false);
         for (int l = 0; l < page->m_numLines && b < numBars; ++l, ++k)
         {
             CLine* line = GetLine (k);
@@ -335,8 +335,6 @@ void CScore::Relayout (const TLayoutContext& lc)
     }
     Renumber (true);
     RecalcNameOffsets (lc, false);
-    for (int j = 0; j < GetPageCount(); ++j)
-        GetPage (j)->PlaceTexts (lc);
 }
 
 void CScore::RecalcNameOffsets (const TLayoutContext& lc, bool)
@@ -675,7 +673,7 @@ void CScore::ApplySystemBreaks (const TLayoutContext& lc, bool bRedraw, const st
     }
     // the page pass measures every system again and places its items then
     TLayoutContext unplaced = lc;
-    unplaced.autoPlace = false;
+    unplaced.placing = false;
     for (int i = 0; i < n; ++i)
         (*m_pLines)[i].Justify (unplaced);
     Renumber (false);
@@ -784,7 +782,7 @@ bool CScore::FormatPages (const TLayoutContext& lc, bool bRedraw, bool bKeepPage
                 page->m_topLine = (int16_t) pageFirst;
                 page->m_numLines = (int16_t) (m + 1);
                 // a trial of heights: every system is measured again at the end of the pass
-                page->LayoutLines (lc, false, false);
+                page->LayoutLines (lc, false);
                 full = SystemPassesFoot (lc, line, *page);
             }
         }
@@ -846,16 +844,13 @@ bool CScore::FormatPages (const TLayoutContext& lc, bool bRedraw, bool bKeepPage
     {
         if (p.m_isBlank != 0 || p.m_numLines <= 0)
             continue;
-        // the texts are placed once, at the scale the page keeps: placing them at every scale
-        // tried costs a pass over every item of the page each time
-        p.LayoutLines (lc, false, false); // each system is measured below
+        p.LayoutLines (lc, false); // each system is measured and placed below
         if (CLine* last = GetLine (p.m_topLine + p.m_numLines - 1))
         {
             const int e = last->GetBottomExtent() - p.GetContentBottom();
             if (e > 0)
-                p.SqueezeLines (lc, e, false);
+                p.SqueezeLines (lc, e);
         }
-        p.PlaceTexts (lc);
     }
     for (auto& line : *m_pLines)
         line.UpdateGeometry (lc);

@@ -40,6 +40,7 @@ struct TLayoutContext : TLayoutModes
     // as it keeps a break the score asks for, the even sharing of measures crosses them. They
     // are the layout's own and never become the measures' break codes.
     const std::vector<uint8_t>* heldBreaks = nullptr;
+    bool placing = true; // false: a trial of the systems' geometry, nothing placed
 
     TLayoutModes Modes() const { return *this; }
 };

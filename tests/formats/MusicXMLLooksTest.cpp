@@ -24,6 +24,7 @@
 #include "items/CHead.h"
 #include "items/CKeySig.h"
 #include "items/CLyric.h"
+#include "items/CNote.h"
 #include "items/CPedal.h"
 #include "items/CRawNote.h"
 #include "items/CTempo.h"
@@ -40,6 +41,7 @@
 #include "score/TRecordChain.h"
 #include "score/TScoreFontSet.h"
 #include "score/PageDrawState.h"
+#include "score/TScoreFontSet.h"
 #include "score/TTitleItem.h"
 #include "support/FixturePlace.h"
 #include "support/PagePicture.h"
@@ -2205,6 +2207,186 @@ TEST_F (PrintedCollisionsTest, AnEnteredScorePlacesItsWordsAsAnImportedOne)
         expectSame (heights (*entered));
         EXPECT_EQ (first[0]->m_vOffset, was + 150);
     }
+}
+
+// A lead sheet entered in the program: the notes, chord symbols and syllables of a fixture put
+// into a new score's track bars, at the staff size, fonts and engraver settings the import gave.
+class LeadSheetPlacementTest : public PrintedCollisionsTest
+{
+protected:
+    struct TPrinted
+    {
+        // left to right: x from the system's start, top from the staff's top line in spaces
+        std::vector<std::pair<float, float>> names, syllables;
+        float lowestHead = 0; // the bottom of the lowest head, as the tops
+    };
+
+    void SetUp() override
+    {
+        PrintedCollisionsTest::SetUp();
+        imported = OpenFixture (Fixtures().getChildFile ("musicxml/placement/lyrics-chords-on-ledger-notes.musicxml"));
+        ASSERT_NE (imported, nullptr);
+        ASSERT_EQ (imported->GetNumBars(), 3);
+        entered = std::make_unique<CScore>();
+        const TLayoutContext lc = LayoutContextOf (entered.get(), &gScreenArtist, m_modes);
+        ASSERT_TRUE (entered->SetupNewScore (lc, 1, 3, false));
+        entered->m_zoomPct = 100;
+        int copied = 0;
+        for (int b = 0; b < 3; ++b)
+        {
+            CTrkBar* from = imported->GetTrkBar (0, b);
+            CTrkBar* to = entered->GetTrkBar (0, b);
+            ASSERT_NE (to, nullptr);
+            for (CScoreItem* it = nullptr; from->GetNextItem (it, 0);)
+                if (it->IsNote() || it->IsGuitarFrame() || it->GetStatus() == LYRIC_OBJ)
+                {
+                    ASSERT_NE (to->InsertItem (it, false), nullptr);
+                    ++copied;
+                }
+        }
+        ASSERT_EQ (copied, 12 + 6 + 12); // notes, symbols, syllables
+        // the names' letters do not scale with the staff, and the spacing decides which notes
+        // they stand over
+        entered->GetTrack (0)->SetStaffSize (imported->GetTrack (0)->m_staffSize, true);
+        TScoreFontSet fonts[3];
+        imported->GetFontSets (fonts);
+        entered->SetFontSets (fonts, true);
+        entered->m_engraver = imported->m_engraver;
+        entered->Recalc (lc);
+        for (auto& bar : entered->Bars())
+            bar.BuildBeatChart (lc, true);
+        entered->FormatSystems (lc, false, false, 0, nullptr);
+    }
+
+    // The system's chord names and syllables as printed, none on anything: no name on a head, a
+    // ledger line or another name.
+    TPrinted Printed (CScore& s)
+    {
+        TPrinted out;
+        const CLine* line = s.GetLine (0);
+        const CStaff* staff = line->GetStaff (0);
+        const float top = (float) staff->GetTopLineY (s.GetPage (0), 0), space = staff->GetSpaceSize (&s, 0);
+        const auto spaces = [&] (float y) { return (y - top) / space; };
+        out.lowestHead = -100;
+        std::vector<juce::Rectangle<float>> names, heads;
+        for (const auto& d : DrawPagesClear (s, nullptr))
+            if (d.page != 0)
+                continue;
+            else if (d.kind == TKind::kText && d.box.getBottom() < top && juce::String ("ABCDEFG").containsChar (d.text[0]))
+            {
+                names.push_back (d.box);
+                out.names.emplace_back (d.box.getX() - (float) line->GetLeft(), spaces (d.box.getY()));
+            }
+            else if (d.kind == TKind::kNotehead)
+            {
+                heads.push_back (d.box);
+                out.lowestHead = std::max (out.lowestHead, spaces (d.box.getBottom()));
+            }
+            else if (d.kind == TKind::kLyric)
+                out.syllables.emplace_back (d.box.getX() - (float) line->GetLeft(), spaces (d.box.getY()));
+        // the ledger lines over the staff: the short thin bars filled there
+        DrawFirstPage (s);
+        std::vector<juce::Rectangle<float>> ledgers;
+        for (const auto& call : m_calls)
+            if (call.name == "FillRectF" && call.args.size() >= 4 && call.args[1] < top - space / 2 && call.args[2] < 3 * space
+                && call.args[3] < space / 2)
+                ledgers.push_back (juce::Rectangle<float> ((float) call.args[0], (float) call.args[1], (float) call.args[2], (float) call.args[3]));
+        EXPECT_GE (ledgers.size(), 7u);
+        EXPECT_EQ (heads.size(), 12u);
+        EXPECT_EQ (names.size(), 6u);
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            const auto& n = names[i];
+            for (const auto& l : ledgers)
+                EXPECT_FALSE (n.intersects (l)) << "name " << n.toString() << " on the ledger line " << l.toString();
+            for (const auto& h : heads)
+                EXPECT_FALSE (n.intersects (h)) << "name " << n.toString() << " on the head " << h.toString();
+            for (size_t j = i + 1; j < names.size(); ++j)
+                EXPECT_FALSE (n.intersects (names[j])) << "name " << n.toString() << " on the name " << names[j].toString();
+        }
+        std::sort (out.names.begin(), out.names.end());
+        std::sort (out.syllables.begin(), out.syllables.end());
+        return out;
+    }
+
+    static void ExpectSameHeights (const std::vector<std::pair<float, float>>& got, const std::vector<std::pair<float, float>>& want)
+    {
+        ASSERT_EQ (got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_NEAR (got[i].second, want[i].second, 0.25f) << "item " << i << " at " << want[i].first;
+    }
+
+    // The entered score's names or syllables (which) print as the imported ones (want), fresh and
+    // after a respace.
+    void ExpectAsImported (std::vector<std::pair<float, float>> TPrinted::*which, const std::vector<std::pair<float, float>>& want)
+    {
+        {
+            SCOPED_TRACE ("entered");
+            ExpectSameHeights (Printed (*entered).*which, want);
+        }
+        SCOPED_TRACE ("respaced");
+        const TLayoutContext lc = LayoutContextOf (entered.get(), &gScreenArtist, m_modes);
+        ASSERT_TRUE (entered->GetLine (0)->Respace (lc, false, true));
+        ExpectSameHeights (Printed (*entered).*which, want);
+    }
+
+    // The edit: the third measure's first note moved `down` steps, its third `up` steps, and
+    // the system respaced, as the edit commands do.
+    void Edit (CScore& s, int down, int up)
+    {
+        const TLayoutContext lc = LayoutContextOf (&s, &gScreenArtist, m_modes);
+        CTrkBar* tb = s.GetTrkBar (0, 2);
+        std::vector<CNote*> notes;
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, NOTE_OBJ);)
+            notes.push_back (static_cast<CNote*> (it));
+        ASSERT_EQ (notes.size(), 4u);
+        notes[0]->MovePart (tb, 0, -down);
+        notes[2]->MovePart (tb, 0, up);
+        ASSERT_TRUE (s.GetLine (0)->Respace (lc, false, true));
+    }
+
+    std::unique_ptr<CScore> imported, entered;
+};
+
+// The syllables of the entered lead sheet print where the imported ones do, under the low notes
+// on their ledger lines: fresh, after a respace, and after an edit lowers a note under them,
+// when the respace lowers them under it in both scores.
+TEST_F (LeadSheetPlacementTest, TheSyllablesStandWhereTheImportedOnesDoClearOfTheNotes)
+{
+    const TPrinted want = Printed (*imported);
+    ASSERT_EQ (want.syllables.size(), 12u);
+    for (const auto& [x, y] : want.syllables)
+        EXPECT_GT (y, want.lowestHead) << "syllable at " << x;
+    ExpectAsImported (&TPrinted::syllables, want.syllables);
+    SCOPED_TRACE ("edited");
+    Edit (*imported, 12, 0);
+    Edit (*entered, 12, 0);
+    const TPrinted edited = Printed (*imported);
+    EXPECT_GT (edited.lowestHead, want.lowestHead + 1.0f) << "the note went under the others";
+    ASSERT_EQ (edited.syllables.size(), 12u);
+    for (const auto& [x, y] : edited.syllables)
+        EXPECT_GT (y, edited.lowestHead) << "syllable at " << x;
+    ExpectSameHeights (Printed (*entered).syllables, edited.syllables);
+}
+
+// The chord names of the entered lead sheet print where the imported ones do, over the high
+// notes and their ledger lines: fresh, after a respace, and after an edit raises a note under a
+// name, when the respace lifts the name over it in both scores.
+TEST_F (LeadSheetPlacementTest, TheChordNamesStandWhereTheImportedOnesDoClearOfTheNotes)
+{
+    const TPrinted want = Printed (*imported);
+    ASSERT_EQ (want.names.size(), 6u);
+    ExpectAsImported (&TPrinted::names, want.names);
+    SCOPED_TRACE ("edited");
+    Edit (*imported, 0, 12);
+    Edit (*entered, 0, 12);
+    const TPrinted edited = Printed (*imported);
+    ASSERT_EQ (edited.names.size(), 6u);
+    // the last name over the raised note rose; the others stay
+    EXPECT_LT (edited.names[5].second, want.names[5].second - 1.0f);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_NEAR (edited.names[i].second, want.names[i].second, 0.25f) << "name " << i;
+    ExpectSameHeights (Printed (*entered).names, edited.names);
 }
 
 // Words written with a dynamic in one direction stand on its line beside it, before or after it

@@ -340,6 +340,8 @@ TEST_F (DragTask, ANoteDraggedSidewaysTakesItsTieAndLyricAlong)
     Tie (NoteAt (0), NoteAt (960), 0, 0);
     auto* lyric = static_cast<CBarItem*> (Bar()->CreateItem (LYRIC_OBJ, 0));
     lyric->IBarItem (0, 0, NoteAt (0)->m_slot);
+    // laid out with its syllable: every layout places the lyric line
+    Layout();
     const juce::MemoryBlock before = SavedFile();
     CNote* n = NoteAt (0);
     const TPoint p = HeadPoint (n);
