@@ -2095,20 +2095,17 @@ TEST_F (PrintedCollisionsTest, DISABLED_ABuiltScorePrintsTheWordsAmongTheDirecti
 }
 
 // Built and only respaced as each entry respaces it, with no layout of the whole score after.
-// Disabled: the lyric lines are placed by the page layout, not by a respace.
-TEST_F (PrintedCollisionsTest, DISABLED_ABuiltScoreRespacedAfterEachEntryPrintsTheVersesOfASuiteFileAsItsImport)
+TEST_F (PrintedCollisionsTest, ABuiltScoreRespacedAfterEachEntryPrintsTheVersesOfASuiteFileAsItsImport)
 {
     ExpectBuiltPrintsAsImported ("61b-MultipleLyrics.xml", { 0, 0, 0, 10, 0 }, kAllMarks, ELaidOut::kRespaced);
 }
 
-// Disabled: the texts at one place are stacked by the page layout (into their stored repel
-// offsets), not by a respace: the ffff here, the words on the tempo mark in the next.
-TEST_F (PrintedCollisionsTest, DISABLED_ABuiltScoreRespacedAfterEachEntryPrintsTheDynamicsOfAPianoStaffAsItsImport)
+TEST_F (PrintedCollisionsTest, ABuiltScoreRespacedAfterEachEntryPrintsTheDynamicsOfAPianoStaffAsItsImport)
 {
     ExpectBuiltPrintsAsImported ("43e-Multistaff-ClefDynamics.xml", { 2, 0, 0, 0, 0 }, kAllMarks, ELaidOut::kRespaced);
 }
 
-// Disabled: as above.
+// Disabled: as the built 31b above (words entered and imported start from other heights).
 TEST_F (PrintedCollisionsTest, DISABLED_ABuiltScoreRespacedAfterEachEntryPrintsTheWordsAndTempoMarkOfASuiteFileAsItsImport)
 {
     ExpectBuiltPrintsAsImported ("31b-Directions-Order.xml", { 1, 1, 0, 0, 1 }, kAllMarks, ELaidOut::kRespaced);
