@@ -2884,6 +2884,61 @@ TEST_F (PrintedCollisionsTest, AnEndingStandsClearOfTheHighNotesUnderIt)
             EXPECT_FALSE (k.intersects (h)) << "hook " << k.toString() << " on the head " << h.toString();
 }
 
+// Endings whose file gives no text ("1", "2") over chord symbols, the first on the ending's first
+// beat: each number stands over the chord row with its bracket, not beside a symbol at its height
+// ("1F").
+TEST_F (PrintedCollisionsTest, AnEndingsNumberStandsOverTheChordSymbolsUnderIt)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/ending-chords.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetLineCount(), 1);
+    const auto drawn = DrawPagesClear (*s, nullptr);
+    const CBar* second = s->GetBar (2);
+    std::vector<juce::Rectangle<float>> numbers, chords;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kText && (d.text == "1" || d.text == "2"))
+            numbers.push_back (d.box);
+        else if (d.kind == TKind::kText && d.box.getX() >= (float) second->GetLeft() && juce::String ("FC").containsChar (d.text[0]))
+            chords.push_back (d.box);
+    ASSERT_EQ (numbers.size(), 2u);
+    ASSERT_EQ (chords.size(), 6u) << "F C F in each ending";
+    for (const auto& n : numbers)
+        for (const auto& c : chords)
+            EXPECT_LT (n.getBottom(), c.getY()) << "number " << n.toString() << " beside the chord symbol " << c.toString();
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+}
+
+// Endings starting at a coda sign: a second ending over high notes at a system's start, a first
+// one over low notes. Each number and bracket stands over the sign, not on it.
+TEST_F (PrintedCollisionsTest, AnEndingStandsOverTheSignsOfItsMeasures)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/ending-signs.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const auto drawn = DrawPagesClear (*s, nullptr);
+    std::vector<juce::Rectangle<float>> labels, codas;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kText && (d.text == "1." || d.text == "2."))
+            labels.push_back (d.box);
+        else if (d.kind == TKind::kSign && d.text == juce::String::charToString ((juce::juce_wchar) 0xE048))
+            codas.push_back (d.box);
+    ASSERT_EQ (labels.size(), 4u);
+    ASSERT_EQ (codas.size(), 2u);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s.get(), 0);
+    for (const auto& c : codas)
+    {
+        // the number of the ending at the sign: over it or on it, not a system away
+        int over = 0;
+        for (const auto& l : labels)
+            if (l.getRight() > c.getX() && l.getX() < c.getRight() && l.getBottom() > c.getY() - 6 * space && l.getY() < c.getBottom())
+            {
+                ++over;
+                EXPECT_LT (l.getBottom(), c.getY()) << "number " << l.toString() << " on the coda sign " << c.toString();
+            }
+        EXPECT_EQ (over, 1) << c.toString();
+    }
+}
+
 // Systems locked to four measures spaced evenly, two measures with three verses of long words
 // among measures of one held syllable: those two keep the room their syllables ask, no syllable
 // printed over the next, and the others share the rest evenly.
