@@ -21,6 +21,7 @@
 #include "items/CEnding.h"
 #include "items/CExpression.h"
 #include "items/CGuitarFrame.h"
+#include "items/CHairpin.h"
 #include "items/CHead.h"
 #include "items/CKeySig.h"
 #include "items/CLyric.h"
@@ -2937,6 +2938,32 @@ TEST_F (PrintedCollisionsTest, AnEndingStandsOverTheSignsOfItsMeasures)
             }
         EXPECT_EQ (over, 1) << c.toString();
     }
+}
+
+// A wedge and its words "cresc." written twice at one place under a viola's staff, at a low
+// note: the words step sets the second under the first; moved off the note, the first goes on
+// past the second rather than onto it (their boxes, which the layout keeps apart).
+TEST_F (PrintedCollisionsTest, WordsMovedOffTheNotesStandClearOfTheWordsUnderThem)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/words-twice.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetLineCount(), 1);
+    const TLayoutContext lc = LayoutContextOf (s.get(), &gScreenArtist, m_modes);
+    CTrkBar* tb = s->GetTrkBar (0, 1);
+    ASSERT_NE (tb, nullptr);
+    const TItemPlace place = PlaceOf (ChainOf (*tb), lc);
+    std::vector<TRect> words;
+    {
+        TMeasuring measuring (&gScreenArtist);
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, HAIRPIN_OBJ);)
+            if (static_cast<CHairpin*> (it)->UsesText())
+                words.push_back (it->GetRect (place));
+    }
+    ASSERT_EQ (words.size(), 2u) << "the viola's two";
+    const TRect& a = words[0];
+    const TRect& b = words[1];
+    EXPECT_TRUE (a.y + a.h <= b.y || b.y + b.h <= a.y) << a.y << "+" << a.h << " against " << b.y << "+" << b.h;
+    DrawPagesClear (*s, nullptr);
 }
 
 // Systems locked to four measures spaced evenly, two measures with three verses of long words
