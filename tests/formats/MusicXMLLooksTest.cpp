@@ -2966,6 +2966,35 @@ TEST_F (PrintedCollisionsTest, WordsMovedOffTheNotesStandClearOfTheWordsUnderThe
     DrawPagesClear (*s, nullptr);
 }
 
+// A measure of sixteen sixteenths, eight of them sung, wider than a whole system: alone on its
+// system it is narrower than its notes and syllables ask, and the notes without syllables close
+// up for the syllables, none touching the next.
+TEST_F (PrintedCollisionsTest, ASqueezedMeasureKeepsItsSyllablesApart)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/pages/held-breaks.musicxml"));
+    ASSERT_NE (s, nullptr);
+    CBar* bar = s->GetBar (6);
+    ASSERT_NE (bar, nullptr);
+    const CLine* line = bar->GetLine();
+    ASSERT_NE (line, nullptr);
+    ASSERT_EQ (line->m_numBars, 1) << "the measure alone on its system";
+    const auto drawn = DrawPages (*s);
+    int page = 0;
+    while (page + 1 < s->GetPageCount() && s->GetPage (page + 1)->m_topLine <= line->m_number)
+        ++page;
+    const CStaff* staff = line->GetStaff (0);
+    const float bottom = (float) staff->GetBottomLineY (line->GetPage(), 0), space = staff->GetSpaceSize (s.get(), 0);
+    std::vector<juce::Rectangle<float>> syllables;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kLyric && d.page == page && d.box.getY() > bottom && d.box.getY() < bottom + 8 * space
+            && d.box.getCentreX() > (float) bar->GetLeft() && d.box.getCentreX() < (float) bar->GetRight())
+            syllables.push_back (d.box);
+    ASSERT_EQ (syllables.size(), 8u) << "a everywhere everywhere la shine everywhere la la";
+    std::sort (syllables.begin(), syllables.end(), [] (const auto& a, const auto& b) { return a.getX() < b.getX(); });
+    for (size_t i = 1; i < syllables.size(); ++i)
+        EXPECT_GE (syllables[i].getX() - syllables[i - 1].getRight(), space / 4) << syllables[i - 1].toString() << " touches " << syllables[i].toString();
+}
+
 // Systems locked to four measures spaced evenly, two measures with three verses of long words
 // among measures of one held syllable: those two keep the room their syllables ask, no syllable
 // printed over the next, and the others share the rest evenly.
