@@ -1,4 +1,5 @@
 #include "score/TrillLines.h"
+#include <algorithm>
 #include <vector>
 #include "items/CRawNote.h"
 #include "items/TMark.h"
@@ -33,34 +34,6 @@ int AccidentalMarkOver (const CRawNote& note)
         if (const TMark* m = note.GetMark (i); m != nullptr && ! m->IsDeleted() && m->IsTrillAccidental() && m->DrawsAbove())
             return m->type == 13 ? -1 : m->type == 14 ? 1 : 0;
     return kNoAccidentalMark;
-}
-
-TTrillLineStart FindTrillLineOver (CScore& score, CTrkBar& tb, const CRawNote& note)
-{
-    const TItemSV sv = note.GetItemSV();
-    std::vector<CRawNote*> notes;
-    CRawNote* altered = nullptr;
-    for (int back = 0; back <= kTrillLineReach && tb.m_number - back >= 0; ++back)
-    {
-        CTrkBar* at = back == 0 ? &tb : score.GetTrkBar (tb.m_track, tb.m_number - back);
-        if (at == nullptr)
-            break;
-        NotesOfStream (*at, sv, notes);
-        for (auto n = notes.rbegin(); n != notes.rend(); ++n)
-        {
-            if (back == 0 && (*n)->m_slot >= note.m_slot)
-                continue;
-            if (const TMark* trill = TrillMarkOf (**n))
-            {
-                if (! trill->LineHolds (back, note.m_slot))
-                    return {};
-                return { at, *n, trill, altered };
-            }
-            if (altered == nullptr && AccidentalMarkOver (**n) != kNoAccidentalMark)
-                altered = *n;
-        }
-    }
-    return {};
 }
 
 CRawNote* LastNoteUnderTrillLine (CScore& score, CTrkBar& tb, CRawNote& note, const TMark& trill)

@@ -12,19 +12,6 @@ struct TMark;
 // The sounding trill mark of a note (deleted marks left out), or none.
 const TMark* TrillMarkOf (const CRawNote& note);
 
-// The trill whose line runs over `note` of `tb`: the nearest earlier note of its staff and voice
-// that has a trill, when that trill's line holds the note. `lastAltered` is the nearest note
-// between the two that carries an accidental mark over it (its own accidental applies from
-// there on), else none.
-struct TTrillLineStart
-{
-    CTrkBar* trkBar = nullptr;
-    CRawNote* note = nullptr;
-    const TMark* trill = nullptr;
-    CRawNote* lastAltered = nullptr;
-};
-TTrillLineStart FindTrillLineOver (CScore& score, CTrkBar& tb, const CRawNote& note);
-
 // The last note that the line of `trill` on `note` runs over; the note itself when the line
 // holds no later one.
 CRawNote* LastNoteUnderTrillLine (CScore& score, CTrkBar& tb, CRawNote& note, const TMark& trill);
