@@ -12,6 +12,7 @@
 #include "score/CLine.h"
 #include "score/CStaff.h"
 #include "PlayedNotes.h"
+#include "score/PlayNotes.h"
 
 namespace
 {
@@ -817,4 +818,83 @@ TEST_F (MusicXMLOrnamentsPlayed, ATrillLineOverASystemBreakGoesOnOverTheNextSyst
         EXPECT_GT (ink (bar2->GetContentRight (staff) - 3 * space, bar2->GetRight()), 10); // to the stop note's end
         EXPECT_EQ (ink (bar3->GetLeft() + space, bar3->GetRight()), 0);                    // and no further
     }
+}
+
+namespace
+{
+// The dark pixels of `page` in the box.
+std::vector<juce::Point<int>> Ink (const juce::Image& page, juce::Rectangle<int> box)
+{
+    std::vector<juce::Point<int>> ink;
+    box = box.getIntersection (page.getBounds());
+    for (int y = box.getY(); y < box.getBottom(); ++y)
+        for (int x = box.getX(); x < box.getRight(); ++x)
+            if (page.getPixelAt (x, y).getBrightness() < 0.5f)
+                ink.push_back ({ x, y });
+    return ink;
+}
+
+// The note's trill mark, or null.
+TMark* TrillOf (CRawNote& note)
+{
+    for (int i = 0; i < note.GetNumMarks(); ++i)
+        if (TMark* m = note.GetMark (i); m != nullptr && m->IsTrill())
+            return m;
+    return nullptr;
+}
+
+// The n-th note of the first voice of measure `bar`, track 0.
+CRawNote* NoteOf (CScore& s, int bar, int n)
+{
+    int k = 0;
+    for (CScoreItem* it = nullptr; s.GetTrkBar (0, bar)->GetNextNote (it, TItemSV { 0, 0 });)
+        if (k++ == n)
+            return static_cast<CRawNote*> (it);
+    return nullptr;
+}
+} // namespace
+
+// A line read from a file ends where its stop note ends: at the note after it. An edit that
+// respaces the measure (sixteenths added in another voice under the first half) moves the notes
+// on, and the drawn wave still ends there.
+TEST_F (MusicXMLOrnamentsPlayed, ATrillLinesEndFollowsItsStopNoteWhenTheMeasureIsRespaced)
+{
+    auto s = Read (Measure (P ("C", 5, 2, "quarter", "<ornaments><trill-mark/><wavy-line number=\"1\" type=\"start\"/></ornaments>")
+                            + P ("D", 5, 2, "quarter", "<ornaments><wavy-line number=\"1\" type=\"stop\"/></ornaments>")
+                            + P ("E", 5, 2, "quarter") + P ("F", 5, 2, "quarter")));
+    ASSERT_NE (s, nullptr);
+    CBar* bar = s->GetBar (0);
+    const CStaff* staff = bar->GetLine()->GetStaff (0);
+    ASSERT_NE (staff, nullptr);
+    const int space = (int) staff->GetSpaceSize (s.get(), 0);
+    ASSERT_NE (TrillOf (*NoteOf (*s, 0, 0)), nullptr);
+    // the wave's right end: the last pixel the line adds to the page
+    const auto waveEnd = [&] (const juce::Image& page) {
+        TMark* trill = TrillOf (*NoteOf (*s, 0, 0));
+        trill->SetFlag (TMark::kHasSection, false);
+        const juce::Image plain = DrawFirstPage (*s);
+        trill->SetFlag (TMark::kHasSection, true);
+        int right = -1;
+        for (const auto& p : Ink (page, { bar->GetLeft(), 0, bar->GetRight() - bar->GetLeft(), page.getHeight() }))
+            if (plain.getPixelAt (p.x, p.y).getBrightness() >= 0.5f)
+                right = std::max (right, p.x);
+        return right;
+    };
+    const auto expectAtItsStopNote = [&] (const char* when) {
+        SCOPED_TRACE (when);
+        const juce::Image page = DrawFirstPage (*s);
+        WritePicture (page.getClippedImage ({ 0, 0, 900, 300 }), juce::String ("musicxml-trill-line-end-") + when + ".png");
+        const int stop = bar->SlotToX (NoteOf (*s, 0, 1)->m_slot, staff), next = bar->SlotToX (NoteOf (*s, 0, 2)->m_slot, staff);
+        const int end = waveEnd (page);
+        EXPECT_GT (end, stop + space) << "past the stop note's head";
+        EXPECT_LE (end, next + space / 2) << "at the note after it";
+        EXPECT_GE (end, next - space) << "at the note after it";
+    };
+    expectAtItsStopNote ("read");
+    const int before = NoteOf (*s, 0, 2)->m_slot;
+    for (int clock = 0; clock < 960; clock += 120)
+        AddPlayNote (s->GetTrkBar (0, 0), clock, NoteOf (*s, 0, 0)->m_slot, 60, 1, 5, 80, 1)->SetStemUp (false);
+    ASSERT_TRUE (s->RespaceBar (LayoutContextOf (s.get(), &gScreenArtist, m_modes), 0));
+    ASSERT_GT (NoteOf (*s, 0, 2)->m_slot, before + 64) << "the edit moves the notes after the sixteenths";
+    expectAtItsStopNote ("respaced");
 }
