@@ -3,6 +3,8 @@
 #include <vector>
 #include "items/CRawNote.h"
 #include "items/TMark.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 
@@ -52,4 +54,30 @@ CRawNote* LastNoteUnderTrillLine (CScore& score, CTrkBar& tb, CRawNote& note, co
                 last = n;
     }
     return last;
+}
+
+void TrillLineOuterPos (CTrkBar& tb, CRawNote& note, const TMark& trill, const CLine& line, const CStaff* staff, int trackType,
+                        bool above, int& outer)
+{
+    CScore* score = tb.m_pScore;
+    if (score == nullptr || ! trill.IsTrill() || ! trill.HasSection())
+        return;
+    const int sub = note.GetStaff();
+    for (int bars = 0; bars <= std::min<int> (trill.trill.endBar, kTrillLineReach); ++bars)
+    {
+        CBar* bar = score->GetBar (tb.m_number + bars);
+        CTrkBar* at = bars == 0 ? &tb : score->GetTrkBar (tb.m_track, tb.m_number + bars);
+        if (bar == nullptr || at == nullptr || (bar->GetLine() != nullptr && bar->GetLine()->m_number > line.m_number))
+            break;
+        if (bar->GetLine() != &line)
+            continue;
+        for (CScoreItem* it = nullptr; at->GetNextNoteAll (it);)
+        {
+            auto* n = static_cast<CRawNote*> (it);
+            if (n->GetStaff() != sub || (bars == 0 && n->m_slot < note.m_slot) || ! trill.LineHolds (bars, n->m_slot) || n->m_numParts == 0)
+                continue;
+            const int pos = n->GetOuterPos (staff, trackType, at, above);
+            outer = above ? std::max (outer, pos) : std::min (outer, pos);
+        }
+    }
 }

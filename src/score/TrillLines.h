@@ -1,7 +1,9 @@
 #pragma once
 
+class CLine;
 class CRawNote;
 class CScore;
+class CStaff;
 class CTrkBar;
 struct TMark;
 
@@ -15,6 +17,13 @@ const TMark* TrillMarkOf (const CRawNote& note);
 // The last note that the line of `trill` on `note` runs over; the note itself when the line
 // holds no later one.
 CRawNote* LastNoteUnderTrillLine (CScore& score, CTrkBar& tb, CRawNote& note, const TMark& trill);
+
+// The outermost position on its side (CRawHead::GetOuterPos, staff units) of the notes of the
+// note's staff, any voice, graces too, that the line of `trill` on `note` of `tb` passes over
+// on system `line`, the note itself included: what the line stands clear of there. `staff` is
+// the track's staff on that system. `outer` is left as it is when the line passes over none.
+void TrillLineOuterPos (CTrkBar& tb, CRawNote& note, const TMark& trill, const CLine& line, const CStaff* staff, int trackType,
+                        bool above, int& outer);
 
 // The accidental mark over a note (-1 flat, 1 sharp, 0 natural), or kNoAccidentalMark.
 constexpr int kNoAccidentalMark = 99;

@@ -822,6 +822,16 @@ TEST_F (MusicXMLOrnamentsPlayed, ATrillLineOverASystemBreakGoesOnOverTheNextSyst
 
 namespace
 {
+// The trill's wave on a drawn page (the recording's run of wave glyphs): where it starts, its
+// baseline. Null when the page drew none.
+const CRecordingArtist::TCall* WaveOf (const std::vector<CRecordingArtist::TCall>& calls)
+{
+    for (const auto& c : calls)
+        if (c.name == "TextRotated" && c.text.isNotEmpty() && c.text[0] == 0xEAA9 && c.args.size() >= 2)
+            return &c;
+    return nullptr;
+}
+
 // The dark pixels of `page` in the box.
 std::vector<juce::Point<int>> Ink (const juce::Image& page, juce::Rectangle<int> box)
 {
@@ -897,4 +907,46 @@ TEST_F (MusicXMLOrnamentsPlayed, ATrillLinesEndFollowsItsStopNoteWhenTheMeasureI
     ASSERT_TRUE (s->RespaceBar (LayoutContextOf (s.get(), &gScreenArtist, m_modes), 0));
     ASSERT_GT (NoteOf (*s, 0, 2)->m_slot, before + 64) << "the edit moves the notes after the sixteenths";
     expectAtItsStopNote ("respaced");
+}
+
+// The wave stands clear of the notes it passes over: over a low trilled note, a high one under
+// the line (its head on a ledger line over the staff) stays under the wave; the sign stands with
+// the wave.
+TEST_F (MusicXMLOrnamentsPlayed, ATrillLinesWaveStandsClearOfAHighNoteUnderIt)
+{
+    auto s = Read (Measure (P ("C", 5, 2, "quarter", "<ornaments><trill-mark/><wavy-line number=\"1\" type=\"start\"/></ornaments>")
+                            + P ("A", 5, 2, "quarter", "<ornaments><wavy-line number=\"1\" type=\"stop\"/></ornaments>")
+                            + P ("C", 5, 4, "half")));
+    ASSERT_NE (s, nullptr);
+    CBar* bar = s->GetBar (0);
+    const CStaff* staff = bar->GetLine()->GetStaff (0);
+    ASSERT_NE (staff, nullptr);
+    const int space = (int) staff->GetSpaceSize (s.get(), 0);
+    const juce::Image drawn = DrawFirstPage (*s);
+    WritePicture (drawn.getClippedImage ({ 0, 0, 900, 300 }), "musicxml-trill-line-over-a-high-note.png");
+    ASSERT_NE (WaveOf (m_calls), nullptr);
+    // the page without the line: what the wave and the sign left out
+    TMark* trill = TrillOf (*NoteOf (*s, 0, 0));
+    ASSERT_NE (trill, nullptr);
+    trill->SetFlag (TMark::kHasSection, false);
+    const juce::Image plain = DrawFirstPage (*s);
+    // the high note's columns, from the page's top to the staff's top line
+    const int x = bar->SlotToX (NoteOf (*s, 0, 1)->m_slot, staff);
+    const int top = staff->GetTopLineY (bar->GetLine()->GetPage(), 0);
+    const juce::Rectangle<int> columns { x, 0, space, top };
+    const auto note = Ink (plain, columns);
+    ASSERT_FALSE (note.empty());
+    int noteTop = top;
+    for (const auto& p : note)
+        noteTop = std::min (noteTop, p.y);
+    ASSERT_LT (noteTop, top - space) << "the head stands over the staff";
+    int waveBottom = -1, wavePixels = 0;
+    for (const auto& p : Ink (drawn, columns))
+        if (plain.getPixelAt (p.x, p.y).getBrightness() >= 0.5f)
+        {
+            waveBottom = std::max (waveBottom, p.y);
+            ++wavePixels;
+        }
+    ASSERT_GT (wavePixels, 0) << "the wave passes over the note";
+    EXPECT_LT (waveBottom, noteTop) << "the wave stays over the head";
 }
