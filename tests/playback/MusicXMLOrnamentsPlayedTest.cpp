@@ -907,6 +907,23 @@ TEST_F (MusicXMLOrnamentsPlayed, ATrillLinesEndFollowsItsStopNoteWhenTheMeasureI
     ASSERT_TRUE (s->RespaceBar (LayoutContextOf (s.get(), &gScreenArtist, m_modes), 0));
     ASSERT_GT (NoteOf (*s, 0, 2)->m_slot, before + 64) << "the edit moves the notes after the sixteenths";
     expectAtItsStopNote ("respaced");
+
+    // an end dragged between the stop note and the next keeps its place between them through
+    // the next respace (sixteenths added under the second half too)
+    const auto between = [&] {
+        const int stop = bar->SlotToX (NoteOf (*s, 0, 1)->m_slot, staff), next = bar->SlotToX (NoteOf (*s, 0, 2)->m_slot, staff);
+        return (double) (waveEnd (DrawFirstPage (*s)) - stop) / (double) (next - stop);
+    };
+    TrillOf (*NoteOf (*s, 0, 0))->trill.endSlot = (int16_t) ((NoteOf (*s, 0, 1)->m_slot + NoteOf (*s, 0, 2)->m_slot) / 2);
+    const double dragged = between();
+    ASSERT_GT (dragged, 0.2);
+    ASSERT_LT (dragged, 0.8);
+    const int nextBefore = NoteOf (*s, 0, 2)->m_slot;
+    for (int clock = 960; clock < 1920; clock += 120)
+        AddPlayNote (s->GetTrkBar (0, 0), clock, NoteOf (*s, 0, 2)->m_slot, 60, 1, 5, 80, 1)->SetStemUp (false);
+    ASSERT_TRUE (s->RespaceBar (LayoutContextOf (s.get(), &gScreenArtist, m_modes), 0));
+    ASSERT_NE (NoteOf (*s, 0, 2)->m_slot, nextBefore) << "the edit moves the note after the end";
+    EXPECT_NEAR (between(), dragged, 0.15);
 }
 
 // The wave stands clear of the notes it passes over: over a low trilled note, a high one under
