@@ -967,3 +967,26 @@ TEST_F (MusicXMLOrnamentsPlayed, ATrillLinesWaveStandsClearOfAHighNoteUnderIt)
     ASSERT_GT (wavePixels, 0) << "the wave passes over the note";
     EXPECT_LT (waveBottom, noteTop) << "the wave stays over the head";
 }
+
+// Words over the staff at a note under a trill's line stand over the wave, as over the notes.
+TEST_F (MusicXMLOrnamentsPlayed, WordsUnderATrillLineStandOverItsWave)
+{
+    auto s = Read (Measure (P ("F", 4, 2, "quarter", "<ornaments><trill-mark/><wavy-line number=\"1\" type=\"start\"/></ornaments>")
+                            + "<direction placement=\"above\"><direction-type><words>dolce</words></direction-type></direction>"
+                            + P ("F", 4, 2, "quarter") + P ("F", 4, 2, "quarter", "<ornaments><wavy-line number=\"1\" type=\"stop\"/></ornaments>")
+                            + P ("F", 4, 2, "quarter")));
+    ASSERT_NE (s, nullptr);
+    const CStaff* staff = s->GetBar (0)->GetLine()->GetStaff (0);
+    ASSERT_NE (staff, nullptr);
+    const float space = staff->GetSpaceSize (s.get(), 0);
+    const juce::Image page = DrawFirstPage (*s);
+    WritePicture (page.getClippedImage ({ 0, 0, 900, 300 }), "musicxml-trill-line-under-words.png");
+    const auto* wave = WaveOf (m_calls);
+    ASSERT_NE (wave, nullptr);
+    const auto words = TextsNamed ("dolce");
+    ASSERT_EQ (words.size(), 1u);
+    const TDrawnText& w = words[0];
+    ASSERT_GT (w.x, (float) wave->args[0]) << "the words stand where the wave runs";
+    // the words' descent, a quarter of their size under their baseline, over the wave's crests
+    EXPECT_LT (w.y + w.size / 4.0f, (float) wave->args[1] - 0.6f * space);
+}
