@@ -1,10 +1,14 @@
 #include "layout/PlaceSystem.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
 #include "items/CDynamic.h"
 #include "items/CExpression.h"
 #include "items/CPedal.h"
+#include "items/CRawNote.h"
+#include "items/TMark.h"
 #include "layout/CSkyline.h"
 #include "layout/PlaceEndings.h"
 #include "layout/PlaceMarks.h"
@@ -78,6 +82,36 @@ TRect LinesBand (const CStaff& staff, const CPage* page, int sub, int pad)
     return { -1000000, top - pad, 2000000, bottom - top + 2 * pad };
 }
 
+// The waves of the note's trills with lines over its staff, where they run on its system: what
+// is placed over the staff stands clear of them as of the notes they pass over.
+void OutlineTrillWaves (TScratch& s, CScore& score, CRawNote& note, const TItemPlace& place, int sub)
+{
+    if (place.artist == nullptr || place.bar == nullptr || place.staff == nullptr || note.GetNumMarks() == 0)
+        return;
+    for (int i = 0; i < note.GetNumMarks(); ++i)
+    {
+        const TMark* m = note.GetMark (i);
+        if (m == nullptr || m->IsDeleted() || ! m->IsTrill() || ! m->HasSection())
+            continue;
+        TMark copy {};
+        std::memcpy ((void*) &copy, (const void*) m, (size_t) m->length);
+        CArtist& artist = *place.artist;
+        artist.PushFont();
+        artist.UseMusicFont (-1, place.staff->GetMusicFontSize (&score, 0));
+        const float x = (float) place.bar->SlotToX (note.GetSlot(), place.staff);
+        const TPoint p = note.GetMarkPos (note.MarkMetrics (artist, &score, place.page, *place.staff, TrackTypeOf (place), place.trkBar), x,
+                                          note.GetMarkStaff (&copy), &copy);
+        TPoint a {}, b {};
+        note.GetTrillWave (artist, score, *place.bar, *place.staff, copy, p, false, a, b);
+        artist.PopFont();
+        if (! copy.DrawsAbove())
+            continue;
+        // the wave's ink, from about half a space over its baseline to a little under it
+        const int space = std::max (1, (int) place.staff->GetSpaceSize (&score, sub));
+        s.above[sub].Add ({ a.x, a.y - 3 * space / 5, b.x - a.x, 3 * space / 4 });
+    }
+}
+
 // Outlines track t's notes, rests, beams and tuplets in the system, each sub-staff apart; a note
 // off the staff stands on ledger lines from its lines, wider than its head. The lyric lines are
 // placed after what this places.
@@ -107,6 +141,8 @@ void OutlineStaff (TScratch& s, CScore& score, const CLine& line, int t, int num
             const TRect r = o->GetRect (place);
             s.above[sub].Add (r);
             s.below[sub].Add (r);
+            if (o->IsNote())
+                OutlineTrillWaves (s, score, *static_cast<CRawNote*> (o), place, sub);
             if (o->IsNote() && r.w > 0 && r.h > 0)
             {
                 const TRect lines = LinesBand (*where.staff, page, sub, 0);
