@@ -560,8 +560,8 @@ void SetWordsBesideDynamic (CScore& score, CLine& line, const CStaff& staff, int
         if (r.w > 0 && r.h > 0 && (r.y + r.h / 2 < middle) == up)
             words.emplace_back (o, r);
     }
-    // before it when they stand before its start, else after it; the nearest first on either side
-    const auto before = [&at] (const TRect& r) { return r.x + r.w / 2 < at.x; };
+    // before it when they end before its middle, else after it; the nearest first on either side
+    const auto before = [&at] (const TRect& r) { return r.x + r.w <= at.x + at.w / 2; };
     std::stable_sort (words.begin() + (std::ptrdiff_t) first, words.end(), [&] (const auto& a, const auto& b) {
         const bool ab = before (a.second), bb = before (b.second);
         if (ab != bb)

@@ -39,8 +39,8 @@ void PlaceTexts (CScore& score, CLine& line, CStaff& staff, int t, int numSubs, 
                  const std::vector<std::pair<CBarItem*, TRect>>& placedWords, const TLayoutContext& lc);
 
 // The words written at dynamic d's place (its track bar, staff and clock, on its side of the
-// staff) set on its line beside its box `at`: after it, or before it when they stand before its
-// start, each clear of it and of the one set before. Appended to `words` with the boxes they
+// staff) set on its baseline beside its box `at`: after it, or before it when they end before its
+// middle, each clear of it and of the one set before. Appended to `words` with the boxes they
 // then have, for the dynamic to take along; a user's offset further away is kept.
 void SetWordsBesideDynamic (CScore& score, CLine& line, const CStaff& staff, int numSubs, CTrkBar& tb, const TItemPlace& place,
                             const CDynamic& d, const TRect& at, std::vector<std::pair<CBarItem*, TRect>>& words);

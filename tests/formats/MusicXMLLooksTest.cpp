@@ -2456,6 +2456,9 @@ TEST_F (PrintedCollisionsTest, WordsAtADynamicsPlaceStandBesideItOnItsLine)
             if (copy.IsDynamic())
             {
                 copy.SetVOffset (above ? -800 : 0);
+                // p put in a little after the beat: "dolce", entered at the beat, starts before it
+                if (b == 0)
+                    copy.SetHOffset (copy.GetHOffset() + 450);
                 ++dynamics;
             }
             else if (copy.IsExpression())
