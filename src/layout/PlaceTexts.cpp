@@ -140,6 +140,7 @@ struct TWords
     int out = 0;     // how far out from its staff's lines it starts: the nearest first
     bool up = false; // on the side over the staff
     int width = 0;   // as wide as it prints
+    int frame = 0;   // how far an enclosure drawn round it reaches out of its box
     TRect box {};    // where it starts
 };
 
@@ -288,10 +289,13 @@ void PlaceWords (TScratch& s, CScore& score, CLine& line, CStaff& staff, int num
         TRect r = PrintedBox (*place.artist, &score, o, place);
         // the width does not change as it moves: measured once
         w.width = r.w;
+        // an enclosure keeps clear with its words
+        w.frame = o.IsExpression() && static_cast<const CExpression&> (o).Has (CExpression::kShowEnclosure) && r.h > 0 ? std::max (1, r.h / 5) : 0;
+        r = Padded (r, w.frame);
         const auto printed = [&] {
             TRect b = o.GetRect (place);
             b.w = std::max (b.w, w.width);
-            return b;
+            return Padded (b, w.frame);
         };
         if (o.IsExpression() && static_cast<const CExpression&> (o).GetLineType() == 0)
         {
@@ -325,7 +329,7 @@ void PlaceWords (TScratch& s, CScore& score, CLine& line, CStaff& staff, int num
         const auto printed = [&] {
             TRect b = o.GetRect (place);
             b.w = std::max (b.w, w.width);
-            return b;
+            return Padded (b, w.frame);
         };
         TRect r = w.box;
         if (r.w <= 0 || r.h <= 0)
