@@ -698,9 +698,9 @@ int CMusicXMLReader::ReadWords (const juce::XmlElement& e, const TXmlDirection& 
     // relative-y moves the words from where default-y (else the staff's edge on their side)
     // puts them, up when positive
     const int relY = Tenths (e, "relative-y");
-    // with neither, words under the staff hang from a space below its bottom line: their offset
-    // is taken from their top less 16 units a point and a margin, and their letters rise a little
-    // higher than that in large sizes
+    // with neither, plain words start where entered words do (MakeText); tempo words under the
+    // staff hang from a space below its bottom line: their offset is taken from their top less 16
+    // units a point and a margin, and their letters rise a little higher than that in large sizes
     r.hasY = e.hasAttribute ("relative-y") || e.hasAttribute ("default-y");
     if (! r.hasY)
     {
