@@ -435,6 +435,7 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
         markedTempo = markedTempo || tag == "metronome" || (tag == "words" && d.hasSoundTempo);
     }
     // words on the line of the direction's dynamic stand beside it, before or after it as written
+    // (the layout sets them there)
     const auto dynamic = std::find_if (read.begin(), read.end(), [this] (const TTypeRead& t) {
         return t.dynamics && t.end == t.item + 1 && m_items[t.item].kind == TXmlItem::kDynamic;
     });
@@ -444,6 +445,8 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
         {
             const TXmlItem& dyn = m_items[dynamic->item];
             m_dynamicWords.push_back ({ dyn.track, dyn.measure, dyn.staff, dyn.value, m_items[t.item].text, t.item > dynamic->item, t.hasX });
+            // their height is the dynamic's: they start on its side where entered words do
+            m_items[t.item].hasY = false;
         }
     if (d.hasSoundTempo && ! markedTempo)
         SoundTempo (d.soundTempo, DirectionClock (d));
@@ -695,10 +698,11 @@ int CMusicXMLReader::ReadWords (const juce::XmlElement& e, const TXmlDirection& 
     // relative-y moves the words from where default-y (else the staff's edge on their side)
     // puts them, up when positive
     const int relY = Tenths (e, "relative-y");
-    // with neither, words under the staff hang from a space below its bottom line: their offset
-    // is taken from their top less 16 units a point and a margin, and their letters rise a little
-    // higher than that in large sizes
-    if (! e.hasAttribute ("relative-y") && ! e.hasAttribute ("default-y"))
+    // with neither, plain words start where entered words do (MakeText); tempo words under the
+    // staff hang from a space below its bottom line: their offset is taken from their top less 16
+    // units a point and a margin, and their letters rise a little higher than that in large sizes
+    r.hasY = e.hasAttribute ("relative-y") || e.hasAttribute ("default-y");
+    if (! r.hasY)
     {
         // a point is a larger share of a smaller staff's space
         const int staffSize = m_pTrack != nullptr ? std::max (8, (int) m_pTrack->m_staffSize) : 21;
@@ -1516,7 +1520,8 @@ bool CMusicXMLReader::MakeText (const TXmlItem& r)
     x->Init (2, playback);
     x->SetStaff (r.staff);
     x->m_hOffset = Short (h);
-    x->m_vOffset = Short (vOffset);
+    // words the file gives no height start where entered words do: the layout places both
+    x->m_vOffset = Short (r.hasY ? vOffset : CExpression::EnteredVOffset (r.above));
     x->m_font = r.font;
     x->Set (CExpression::kHasText, true);
     x->SetText (r.text);
@@ -1808,10 +1813,12 @@ void CMusicXMLReader::SetDynamicsAsWritten()
             }
             if (words.empty())
                 continue;
-            // the words written on its line in its direction: before or after it as written,
-            // unless the file places them across
+            // the layout sets the words at its place on its line, after it or before it as they
+            // stand: those written before it that the file does not place across end where it
+            // starts, the nearest last written
+            std::vector<CExpression*> ahead;
             const TRect at = d->GetRect (place);
-            int before = at.x - pad, after = at.x + at.w + pad;
+            const bool over = 2 * at.y + at.h < staff.GetTopLineY (place.page, sub) + staff.GetBottomLineY (place.page, sub);
             for (const TDynamicWords& w : m_dynamicWords)
             {
                 if (w.track != t || w.measure != b || w.staff != d->GetStaff() || w.kind != d->GetKind())
@@ -1821,14 +1828,19 @@ void CMusicXMLReader::SetDynamicsAsWritten()
                 });
                 if (x == words.end())
                     continue;
-                CExpression* e = *x;
+                // on the side of the staff the dynamic stands
+                (*x)->m_vOffset = Short (CExpression::EnteredVOffset (over));
+                if (! w.after && ! w.ownX)
+                    ahead.push_back (*x);
                 *x = nullptr; // one dynamic's
-                const TRect r = e->GetRect (place);
-                const int dx = w.ownX ? 0 : w.after ? after - r.x : before - (r.x + r.w);
-                const int dy = (at.y + at.h / 2) - (r.y + r.h / 2);
-                MoveBoxBy (place, *e, dx, dy);
-                const TRect moved = e->GetRect (place);
-                (w.after ? after : before) = w.after ? moved.x + moved.w + pad : moved.x - pad;
+            }
+            const float perX = (float) staff.UnitsToScreen (m_pScore, 1000, sub) / 1000.0f;
+            int end = at.x;
+            for (auto e = ahead.rbegin(); e != ahead.rend() && perX > 0.0f && place.artist != nullptr; ++e)
+            {
+                const TRect r = PrintedBox (*place.artist, m_pScore, **e, place);
+                (*e)->m_hOffset = Short (std::clamp ((*e)->m_hOffset + (int) std::floor ((float) (end - (r.x + r.w)) / perX), -32000, 32000));
+                end -= r.w;
             }
         }
     });

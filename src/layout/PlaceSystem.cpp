@@ -5,7 +5,6 @@
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
 #include "items/CDynamic.h"
-#include "items/CExpression.h"
 #include "items/CPedal.h"
 #include "items/CRawNote.h"
 #include "items/TMark.h"
@@ -28,11 +27,6 @@ namespace
 constexpr int kMaxSubStaves = 4;
 
 bool Shown (const CBarItem& o) { return o.IsLive() && ! o.IsHidden(); }
-
-bool PrintsWords (const CBarItem& o)
-{
-    return o.IsExpression() && static_cast<const CExpression&> (o).Has (CExpression::kPrintText);
-}
 
 bool Meets (const TRect& a, const TRect& b)
 {
@@ -156,24 +150,6 @@ void OutlineStaff (TScratch& s, CScore& score, const CLine& line, int t, int num
     }
 }
 
-// The words of track bar tb on a dynamic's line, set just before or after its box `at` (a
-// space at most between them): they stand with it and move with it.
-void FindWordsBeside (TScratch& s, CTrkBar& tb, const TItemPlace& place, const CDynamic& d, const TRect& at, int space)
-{
-    for (CScoreItem* it = nullptr; tb.GetNextItem (it, EXPRESSION_OBJ);)
-    {
-        auto* o = static_cast<CBarItem*> (it);
-        if (! Shown (*o) || ! PrintsWords (*o) || o->GetStaff() != d.GetStaff())
-            continue;
-        const TRect r = o->GetRect (place);
-        if (r.w <= 0 || r.h <= 0 || std::abs ((r.y + r.h / 2) - (at.y + at.h / 2)) > space / 4)
-            continue;
-        const int before = at.x - (r.x + r.w), after = r.x - (at.x + at.w);
-        if ((before >= 0 && before <= space) || (after >= 0 && after <= space))
-            s.words.emplace_back (o, r);
-    }
-}
-
 // Dynamics stand clear of the staff's lines and, half a space apart, of the notes, rests,
 // beams and tuplets of their staff, and of the dynamics placed before them: one that
 // meets them moves straight away from the staff on the side it stands, its words with it. While
@@ -195,7 +171,7 @@ void PlaceDynamics (TScratch& s, CScore& score, CLine& line, CStaff& staff, int 
         if (at.w <= 0 || at.h <= 0)
             continue;
         e.firstWords = (int) s.words.size();
-        FindWordsBeside (s, *e.trkBar, place, d, at, (int) std::lround (space));
+        SetWordsBesideDynamic (score, line, staff, numSubs, *e.trkBar, place, d, at, s.words);
         e.numWords = (int) s.words.size() - e.firstWords;
         // the letters reach half a space over the box the glyph reports
         const auto inked = [half] (TRect r) {
@@ -270,7 +246,11 @@ void PlaceDynamics (TScratch& s, CScore& score, CLine& line, CStaff& staff, int 
         }
         const int u = score.m_placed.Of (d).dy;
         for (int w = 0; w < e.numWords; ++w)
-            score.m_placed.Set (*s.words[(size_t) (e.firstWords + w)].first, line.m_number, { 0, u });
+        {
+            CBarItem& words = *s.words[(size_t) (e.firstWords + w)].first;
+            const CPlacedOffsets::TOffset beside = score.m_placed.Of (words);
+            score.m_placed.Set (words, line.m_number, { beside.dx, beside.dy + u });
+        }
         add (moved);
     }
 }

@@ -507,13 +507,15 @@ const char* KindName (TKind k)
     return "glyph";
 }
 
-// One text or glyph run a page drew, with the box of its ink in view pixels.
+// One text or glyph run a page drew, with the box of its ink in view pixels and the baseline it
+// was drawn on.
 struct TDrawn
 {
     juce::String text;
     juce::Rectangle<float> box;
     TKind kind = TKind::kText;
     int page = 0;
+    float baseline = 0.0f;
 };
 
 bool AllIn (const juce::String& s, juce::juce_wchar first, juce::juce_wchar last)
@@ -563,6 +565,7 @@ public:
         CRecordingArtist::DrawLine (x1, y1, x2, y2, t);
     }
     std::vector<std::pair<juce::String, juce::Rectangle<float>>> runs;
+    std::vector<float> baselines; // of the runs
     std::vector<juce::Rectangle<float>> lines;
 
 private:
@@ -587,7 +590,10 @@ private:
         ga.createPath (p);
         const auto box = p.getBounds();
         if (! box.isEmpty())
+        {
             runs.emplace_back (s, box);
+            baselines.push_back ((float) (int) y);
+        }
     }
 };
 } // namespace printed_collisions
@@ -693,8 +699,9 @@ protected:
             s.GetPage (p)->Draw (PageDrawContext (artist, s, { 0, 0, w, h }));
             if (p == 0 && firstPage != nullptr)
                 *firstPage = artist.GetImage().createCopy();
-            for (const auto& [text, box] : artist.runs)
+            for (size_t r = 0; r < artist.runs.size(); ++r)
             {
+                const auto& [text, box] = artist.runs[r];
                 TKind kind = TKind::kText;
                 if (AllIn (text, 0xE0A0, 0xE0FF))
                     kind = TKind::kNotehead;
@@ -712,7 +719,7 @@ protected:
                     kind = TKind::kLyric;
                 else if (p == 0 && credits.count (text) != 0)
                     kind = TKind::kCredit;
-                out.push_back ({ text, box, kind, p });
+                out.push_back ({ text, box, kind, p, artist.baselines[r] });
             }
             if (p == 0 && s.GetPage (0)->m_numLines > 0)
                 if (CLine* first = s.GetLine (s.GetPage (0)->m_topLine))
@@ -1289,8 +1296,9 @@ TEST_F (PrintedCollisionsTest, NoFixtureBuiltInTheProgramWithItsDynamicsPedalsAn
     ExpectNoBuiltFixtureOverprints (kDynamics | kPedals | kTempos, { 50, 0, 5, 0, 10 });
 }
 
-// Disabled: words entered stand where the entry puts them (the reader's words passes place an
-// imported file's), and syllables entered under dynamics meet them (staff-room).
+// Disabled: entered syllables meet what stands under the staff: "still" the words "Tremulant"
+// (dynamics-lyrics), "the" the f the file sets low (staff-room); the lyric lines are not lowered
+// under them.
 TEST_F (PrintedCollisionsTest, DISABLED_NoFixtureBuiltInTheProgramWithAllItsMarksOverprints)
 {
     ExpectNoBuiltFixtureOverprints (kAllMarks, { 50, 50, 5, 100, 10 });
@@ -2047,10 +2055,7 @@ TEST_F (PrintedCollisionsTest, AnEnteredScorePlacesItsTempoAndRehearsalMarksAsAn
 
 // Files of the public suite built in the program print the page their import prints: the
 // same notes, and their marks entered as a user enters them, placed by the layout alone.
-// Disabled: words with no height in the file start where the reader puts them (about a space
-// further out than the expression entry's), the words step moves them only outward, and the
-// tempo mark over them stands 0.4 space apart.
-TEST_F (PrintedCollisionsTest, DISABLED_ABuiltScorePrintsTheDynamicsWordsAndTempoMarkOfASuiteFileAsItsImport)
+TEST_F (PrintedCollisionsTest, ABuiltScorePrintsTheDynamicsWordsAndTempoMarkOfASuiteFileAsItsImport)
 {
     ExpectBuiltPrintsAsImported ("31b-Directions-Order.xml", { 1, 1, 0, 0, 1 });
 }
@@ -2082,15 +2087,12 @@ TEST_F (PrintedCollisionsTest, DISABLED_ABuiltScorePrintsThePedalLinesOfASuiteFi
     ExpectBuiltPrintsAsImported ("33a-Spanners.xml", { 0, 0, 1, 0, 0 });
 }
 
-// Disabled: words with no height in the file start where the reader puts them, entered words
-// where the expression entry does, and the words step moves each only outward from there.
-TEST_F (PrintedCollisionsTest, DISABLED_ABuiltScorePrintsTheWordsOfASuiteFileAsItsImport)
+TEST_F (PrintedCollisionsTest, ABuiltScorePrintsTheWordsOfASuiteFileAsItsImport)
 {
     ExpectBuiltPrintsAsImported ("32b-Articulations-Texts.xml", { 0, 7, 0, 0, 0 });
 }
 
-// Disabled: as above.
-TEST_F (PrintedCollisionsTest, DISABLED_ABuiltScorePrintsTheWordsAmongTheDirectionsOfASuiteFileAsItsImport)
+TEST_F (PrintedCollisionsTest, ABuiltScorePrintsTheWordsAmongTheDirectionsOfASuiteFileAsItsImport)
 {
     ExpectBuiltPrintsAsImported ("31a-Directions.xml", { 0, 4, 0, 0, 0 }, kWords);
 }
@@ -2106,8 +2108,7 @@ TEST_F (PrintedCollisionsTest, ABuiltScoreRespacedAfterEachEntryPrintsTheDynamic
     ExpectBuiltPrintsAsImported ("43e-Multistaff-ClefDynamics.xml", { 2, 0, 0, 0, 0 }, kAllMarks, ELaidOut::kRespaced);
 }
 
-// Disabled: as the built 31b above (words entered and imported start from other heights).
-TEST_F (PrintedCollisionsTest, DISABLED_ABuiltScoreRespacedAfterEachEntryPrintsTheWordsAndTempoMarkOfASuiteFileAsItsImport)
+TEST_F (PrintedCollisionsTest, ABuiltScoreRespacedAfterEachEntryPrintsTheWordsAndTempoMarkOfASuiteFileAsItsImport)
 {
     ExpectBuiltPrintsAsImported ("31b-Directions-Order.xml", { 1, 1, 0, 0, 1 }, kAllMarks, ELaidOut::kRespaced);
 }
@@ -2395,23 +2396,23 @@ TEST_F (PrintedCollisionsTest, WordsWrittenWithADynamicStandBesideIt)
     ASSERT_NE (s, nullptr);
     juce::Image page;
     const auto drawn = DrawPagesClear (*s, &page);
-    std::vector<juce::Rectangle<float>> dynamics;
+    std::vector<TDrawn> dynamics;
     for (const auto& d : drawn)
         if (d.kind == TKind::kDynamic)
-            dynamics.push_back (d.box);
+            dynamics.push_back (d);
     ASSERT_EQ (dynamics.size(), 3u);
-    std::sort (dynamics.begin(), dynamics.end(), [] (const auto& a, const auto& b) { return a.getX() < b.getX(); });
+    std::sort (dynamics.begin(), dynamics.end(), [] (const TDrawn& a, const TDrawn& b) { return a.box.getX() < b.box.getX(); });
     const auto word = [&] (const char* text) {
-        juce::Rectangle<float> box;
+        TDrawn at;
         int found = 0;
         for (const auto& d : drawn)
             if (d.text == text)
             {
-                box = d.box;
+                at = d;
                 ++found;
             }
         EXPECT_EQ (found, 1) << text;
-        return box;
+        return at;
     };
     const CStaff* st = s->GetLine (0)->GetStaff (0);
     const float space = st->GetSpaceSize (s.get(), 0);
@@ -2425,9 +2426,10 @@ TEST_F (PrintedCollisionsTest, WordsWrittenWithADynamicStandBesideIt)
     for (const Case& c : { Case { "dim.", 0, true }, Case { "molto", 1, false }, Case { "subito", 2, true } })
     {
         SCOPED_TRACE (c.text);
-        const juce::Rectangle<float> w = word (c.text), d = dynamics[c.dynamic];
-        // on the dynamic's line, outside the staff's lines
-        EXPECT_NEAR (w.getCentreY(), d.getCentreY(), space * 0.75f);
+        const TDrawn words = word (c.text);
+        const juce::Rectangle<float> w = words.box, d = dynamics[c.dynamic].box;
+        // on the dynamic's baseline, outside the staff's lines
+        EXPECT_NEAR (words.baseline, dynamics[c.dynamic].baseline, 1.0f);
         EXPECT_TRUE (w.getY() >= bottom || w.getBottom() <= top) << w.getY() << " " << w.getBottom();
         // beside it, within a space and a half
         const float gap = c.after ? w.getX() - d.getRight() : d.getX() - w.getRight();
@@ -2435,6 +2437,123 @@ TEST_F (PrintedCollisionsTest, WordsWrittenWithADynamicStandBesideIt)
         EXPECT_LE (gap, space * 1.5f);
     }
     ExpectPicture (*s, page, "dynamic-words", "musicxml/collisions");
+}
+
+// Words written in a dynamic's direction with no position, imported and entered in the program
+// (the dynamic as the palette puts it in, the words as the expression entry does at its beat,
+// those written before it dragged before it): each stands on the dynamic's line beside it, in
+// the written order and clear of it, with the dynamic off the notes; so again after a respace,
+// after a note is nudged and after the dynamic is dragged further out by its own offset.
+TEST_F (PrintedCollisionsTest, WordsAtADynamicsPlaceStandBesideItOnItsLine)
+{
+    auto imported = OpenFixture (Fixtures().getChildFile ("musicxml/placement/dynamics-with-words.musicxml"));
+    ASSERT_NE (imported, nullptr);
+    ASSERT_EQ (imported->GetNumBars(), 4);
+    int dynamics = 0, words = 0;
+    auto entered = EnterLike (
+        *imported, [] (const CScoreItem& it) { return it.IsNote() || it.IsDynamic() || it.IsExpression(); },
+        [&] (CBarItem& copy, int b) {
+            const bool above = b >= 2;
+            if (copy.IsDynamic())
+            {
+                copy.SetVOffset (above ? -800 : 0);
+                // p put in a little after the beat: "dolce", entered at the beat, starts before it
+                if (b == 0)
+                    copy.SetHOffset (copy.GetHOffset() + 450);
+                ++dynamics;
+            }
+            else if (copy.IsExpression())
+            {
+                copy.SetVOffset (CExpression::EnteredVOffset (above));
+                ++words;
+            }
+            else
+                return;
+            copy.ClearRepel();
+        });
+    ASSERT_NE (entered, nullptr);
+    ASSERT_EQ (dynamics, 4);
+    ASSERT_EQ (words, 4);
+    struct Pair
+    {
+        const char* words;
+        size_t dynamic; // left to right
+        bool after, above;
+    };
+    const Pair pairs[] = { { "dolce", 0, true, false }, { "poco", 1, false, false }, { "sempre", 2, false, true }, { "espress.", 3, true, true } };
+    // each pair as printed; the dynamics' tops from the top line, in spaces
+    const auto expectBeside = [&] (CScore& s) {
+        const auto [top, bottom, space] = FirstStaffLines (s);
+        const auto drawn = DrawPagesClear (s, nullptr);
+        std::vector<const TDrawn*> marks;
+        for (const auto& d : drawn)
+            if (d.kind == TKind::kDynamic)
+                marks.push_back (&d);
+        std::vector<float> heights;
+        if (marks.size() != 4u)
+        {
+            ADD_FAILURE() << marks.size() << " dynamics printed";
+            return heights;
+        }
+        std::sort (marks.begin(), marks.end(), [] (const TDrawn* a, const TDrawn* b) { return a->box.getX() < b->box.getX(); });
+        for (const Pair& c : pairs)
+        {
+            SCOPED_TRACE (c.words);
+            std::vector<const TDrawn*> found;
+            for (const auto& d : drawn)
+                if (d.text == c.words)
+                    found.push_back (&d);
+            if (found.size() != 1u)
+            {
+                ADD_FAILURE() << "printed " << found.size() << " times";
+                continue;
+            }
+            const juce::Rectangle<float> w = found[0]->box, d = marks[c.dynamic]->box;
+            EXPECT_NEAR (found[0]->baseline, marks[c.dynamic]->baseline, 1.0f) << "on its line";
+            EXPECT_TRUE (c.above ? d.getBottom() <= top : d.getY() >= bottom) << d.toString();
+            const float gap = c.after ? w.getX() - d.getRight() : d.getX() - w.getRight();
+            EXPECT_GE (gap, 0.0f);
+            EXPECT_LE (gap, 1.5f * space);
+            heights.push_back ((d.getY() - top) / space);
+        }
+        return heights;
+    };
+    for (CScore* s : { imported.get(), entered.get() })
+    {
+        SCOPED_TRACE (s == imported.get() ? "imported" : "entered");
+        const TLayoutContext lc = LayoutContextOf (s, &gScreenArtist, m_modes);
+        const auto fresh = expectBeside (*s);
+        ASSERT_EQ (fresh.size(), 4u);
+        // the low and high notes push p and pp out, their words with them
+        EXPECT_GT (fresh[0], 6.0f);
+        EXPECT_LT (fresh[2], -3.0f);
+        if (s == imported.get())
+            ExpectPicture (*s, DrawFirstPage (*s), "dynamics-with-words", "musicxml/placement");
+        {
+            SCOPED_TRACE ("respaced");
+            ASSERT_TRUE (s->GetLine (0)->Respace (lc, false, true));
+            const auto again = expectBeside (*s);
+            ASSERT_EQ (again.size(), 4u);
+            for (size_t i = 0; i < 4; ++i)
+                EXPECT_NEAR (again[i], fresh[i], 0.25f) << i;
+        }
+        {
+            SCOPED_TRACE ("after an edit");
+            EXPECT_EQ (NudgeANoteInEachSystem (*s), s->GetLineCount());
+            expectBeside (*s);
+        }
+        {
+            SCOPED_TRACE ("p dragged down");
+            CScoreItem* first = nullptr;
+            ASSERT_TRUE (s->GetTrkBar (0, 0)->GetNextItem (first, DYNAMIC_OBJ));
+            auto* p = static_cast<CDynamic*> (first);
+            const int16_t was = p->m_vOffset;
+            p->m_vOffset = (int16_t) (was + 300);
+            ASSERT_TRUE (s->GetLine (0)->Respace (lc, false, true));
+            EXPECT_EQ (expectBeside (*s).size(), 4u);
+            EXPECT_EQ (p->m_vOffset, was + 300);
+        }
+    }
 }
 
 // Rests the file leaves unplaced, in a staff of two voices: each stands off the other voice's
