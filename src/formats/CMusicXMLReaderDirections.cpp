@@ -984,11 +984,15 @@ int CMusicXMLReader::ReadPedal (const juce::XmlElement& e, const TXmlDirection& 
             m_pedal.y = Tenths (e, "default-y") * -100 / 10;
         else
         {
-            int r = Tenths (e, "relative-y") * -100 / 10;
-            if (r == 0)
-                r = 400;
-            // pedal marks stand under the staff unless the file places them above
-            m_pedal.y = d.placement == 1 ? -r : r + 400;
+            const int r = Tenths (e, "relative-y") * -100 / 10;
+            // pedal marks stand under the staff unless the file places them above (y counts
+            // hundredths of a space down from the top line); a sign or line the file does not
+            // place stands where the pedal tool puts one, so that a pedal entered and one
+            // imported print alike
+            if (d.placement == 1)
+                m_pedal.y = r != 0 ? -r : -400;
+            else
+                m_pedal.y = r != 0 ? r + 400 : 200 - 50 * CPedal::kToolSPos;
         }
         // a line unless the file says "no" (as the program's own export writes a sign alone)
         m_pedal.value = e.hasAttribute ("line") && e.getStringAttribute ("line") != "no" ? 2 : 0;
@@ -2140,9 +2144,12 @@ bool CMusicXMLReader::MakePedal (const TXmlItem& r)
     p->m_type = 2; // the pedal mark, then its line
     p->SetAbove (r.above);
     p->m_startHOffset = Short (10 * (int64_t) r.x);
-    p->m_startSPos = p->m_endSPos = 4;
-    p->m_startVOffset = Short (r.y);
-    p->m_endVOffset = Short ((int64_t) r.y - 100);
+    // under the staff from the pedal tool's staff position, the file's height the offset from it
+    const int sPos = r.above ? 4 : CPedal::kToolSPos;
+    const int64_t v = (int64_t) r.y - (200 - 50 * sPos);
+    p->m_startSPos = p->m_endSPos = (int16_t) sPos;
+    p->m_startVOffset = Short (v);
+    p->m_endVOffset = Short (v - 100);
     p->m_endBar = (int16_t) (r.endMeasure - r.measure);
     p->m_endSlot = (int16_t) endBar->ClockToSlot (r.endClock, false);
     p->SetCtrlNum (0, CPedal::kDefaultController);

@@ -2074,9 +2074,7 @@ TEST_F (PrintedCollisionsTest, ABuiltScorePrintsTheVersesOfASuiteFileAsItsImport
     ExpectBuiltPrintsAsImported ("61b-MultipleLyrics.xml", { 0, 0, 0, 10, 0 });
 }
 
-// Disabled: where the file gives no height the reader stores a pedal line's own, six spaces
-// under the middle line (the pedal tool's four), which the placement keeps: a space lower.
-TEST_F (PrintedCollisionsTest, DISABLED_ABuiltScorePrintsThePedalLinesOfASuiteFileAsItsImport)
+TEST_F (PrintedCollisionsTest, ABuiltScorePrintsThePedalLinesOfASuiteFileAsItsImport)
 {
     ExpectBuiltPrintsAsImported ("33a-Spanners.xml", { 0, 0, 1, 0, 0 });
 }
