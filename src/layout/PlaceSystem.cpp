@@ -10,6 +10,7 @@
 #include "layout/PlaceEndings.h"
 #include "layout/PlaceMarks.h"
 #include "layout/PlaceTexts.h"
+#include "layout/PlaceWordsBelow.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
@@ -410,6 +411,9 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
         PlacePedals (s, *score, line, *staff, numSubs, lc);
         if (texts)
         {
+            // words set far under the system have a step of their own, after the lyric lines
+            if (t == line.GetLastVisibleStaff())
+                FindWordsBelowSystem (*score, line, lc, s.words);
             // tempo and rehearsal marks stack over the endings reaching the system
             if (t == std::max (0, line.GetFirstVisibleStaff()))
                 OutlineEndings (*score, line, s.above[0], lc);
@@ -417,6 +421,7 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
         }
     }
     PlaceLyricsAndChordSymbols (lc, line);
+    PlaceWordsBelowSystem (*score, line, lc);
 }
 
 void PlaceSystems (CScore& score, const TLayoutContext& lc)
