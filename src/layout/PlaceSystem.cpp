@@ -350,6 +350,9 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
         return;
     static TScratch s; // message thread
     TMeasuring measuring (lc.artist);
+    // whether the lowest shown staff may hold words, as its walk below finds (unwalked: it may)
+    const int lowest = line.GetLastVisibleStaff();
+    bool lowestWords = ! lc.autoPlace;
     // the lyric lines are placed whether or not the edits' placement is on
     for (int t = 0; lc.autoPlace && t < score->GetNumTracks() && t < line.m_numStaves; ++t)
     {
@@ -400,6 +403,7 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
                     if (n >= 2)
                         MarkReached (s, *score, line, { pts[0].x, pts[0].y, std::max (1, pts[n - 1].x - pts[0].x), 1 }, 5 * space);
                 }
+        lowestWords = lowestWords || (t == lowest && words);
         const bool texts = HoldsPlacedTexts (*score, line, t, words);
         if (s.dynamics.empty() && s.pedals.empty() && s.pedalSigns.empty() && ! texts)
             continue;
@@ -412,7 +416,7 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
         if (texts)
         {
             // words set far under the system have a step of their own, after the lyric lines
-            if (t == line.GetLastVisibleStaff())
+            if (t == lowest)
                 FindWordsBelowSystem (*score, line, lc, s.words);
             // tempo and rehearsal marks stack over the endings reaching the system
             if (t == std::max (0, line.GetFirstVisibleStaff()))
@@ -421,7 +425,8 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
         }
     }
     PlaceLyricsAndChordSymbols (lc, line);
-    PlaceWordsBelowSystem (*score, line, lc);
+    if (lowestWords)
+        PlaceWordsBelowSystem (*score, line, lc);
 }
 
 void PlaceSystems (CScore& score, const TLayoutContext& lc)
