@@ -2080,9 +2080,7 @@ TEST_F (PrintedCollisionsTest, ABuiltScorePrintsTheVersesOfASuiteFileAsItsImport
     ExpectBuiltPrintsAsImported ("61b-MultipleLyrics.xml", { 0, 0, 0, 10, 0 });
 }
 
-// Disabled: where the file gives no height the reader stores a pedal line's own, six spaces
-// under the middle line (the pedal tool's four), which the placement keeps: a space lower.
-TEST_F (PrintedCollisionsTest, DISABLED_ABuiltScorePrintsThePedalLinesOfASuiteFileAsItsImport)
+TEST_F (PrintedCollisionsTest, ABuiltScorePrintsThePedalLinesOfASuiteFileAsItsImport)
 {
     ExpectBuiltPrintsAsImported ("33a-Spanners.xml", { 0, 0, 1, 0, 0 });
 }
@@ -3559,6 +3557,99 @@ TEST_F (PrintedCollisionsTest, WordsSetFarUnderASystemStandUnderItsLowestStaff)
         }
     }
     ExpectPicture (*s, page, "poem-below", "musicxml/collisions");
+}
+
+// The same poem after an edit of the lower part in the first system (its notes nudged under
+// the staff, or a second verse sung under the first), its measures respaced as the edit
+// respaces them: what the staff prints reaches where the poem stood, and the poem's lines move
+// down with it, still under every syllable and note, their distance kept.
+TEST_F (PrintedCollisionsTest, WordsSetFarUnderASystemStayUnderItsLowestStaffAfterAnEdit)
+{
+    const char* words[] = { "Sweet", "blooms", "rose", "falls", "in", "May" };
+    struct Printed
+    {
+        std::map<juce::String, juce::Rectangle<float>> poem;
+        float floor = 0.0f; // the lowest reach of the first system's bass notes and syllables
+    };
+    const auto print = [this, &words] (CScore& s) {
+        Printed m;
+        const CPage* p = s.GetPage (0);
+        const float next = (float) s.GetLine (1)->GetStaff (0)->GetTopLineY (p, 0);
+        m.floor = (float) s.GetLine (0)->GetStaff (1)->GetBottomLineY (p, 0);
+        for (const auto& d : DrawPagesClear (s, nullptr))
+        {
+            if ((d.kind == TKind::kLyric || d.kind == TKind::kNotehead) && d.page == 0 && d.box.getY() < next)
+                m.floor = std::max (m.floor, d.box.getBottom());
+            for (const char* word : words)
+                if (d.text == word)
+                    m.poem[word] = d.box;
+        }
+        return m;
+    };
+    struct Case
+    {
+        const char* edit;
+        std::function<int (CScore&, CTrkBar&)> make; // the notes or syllables edited
+    };
+    const Case cases[] = {
+        { "notes nudged down",
+          [] (CScore&, CTrkBar& tb) {
+              int n = 0;
+              for (CScoreItem* it = nullptr; tb.GetNextNoteAll (it);)
+              {
+                  auto* note = static_cast<CRawNote*> (it);
+                  int clef = 0, key = 0;
+                  tb.FindClefAndKey (note->GetSlot(), note->GetStaff(), &clef, &key, nullptr);
+                  bool stepped = false;
+                  for (int step = 0; step < 8; ++step)
+                      for (int i = 0; i < note->GetNumParts(); ++i)
+                          stepped = note->StepPitch (ChainOf (tb).track, i, clef, key, false, false) || stepped;
+                  n += stepped ? 1 : 0;
+              }
+              return n;
+          } },
+        { "a second verse",
+          [] (CScore&, CTrkBar& tb) {
+              std::vector<CScoreItem*> sung;
+              for (CScoreItem* it = nullptr; tb.GetNextItem (it, LYRIC_OBJ);)
+                  sung.push_back (it->Clone());
+              int n = 0;
+              for (CScoreItem* copy : sung)
+              {
+                  static_cast<CLyric*> (copy)->m_verse = 1;
+                  n += tb.InsertItem (copy, false) != nullptr ? 1 : 0;
+                  CScoreItem::FreeClone (copy);
+              }
+              return n;
+          } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.edit);
+        auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/poem-below.musicxml"));
+        ASSERT_NE (s, nullptr);
+        ASSERT_EQ (s->GetLineCount(), 2);
+        const Printed before = print (*s);
+        ASSERT_EQ (before.poem.size(), std::size (words));
+        const TLayoutContext lc = LayoutContextOf (s.get(), &gScreenArtist, m_modes);
+        int edited = 0;
+        for (int b = 0; b < s->GetLine (0)->m_numBars; ++b)
+        {
+            edited += c.make (*s, *s->GetTrkBar (1, b));
+            s->RespaceBar (lc, b);
+        }
+        EXPECT_EQ (edited, 4);
+        const Printed after = print (*s);
+        ASSERT_EQ (after.poem.size(), std::size (words));
+        EXPECT_GT (after.floor, before.poem.at ("Sweet").getY()) << "the edit reaches where the poem stood";
+        for (const char* word : words)
+        {
+            SCOPED_TRACE (word);
+            EXPECT_GT (after.poem.at (word).getY(), after.floor);
+        }
+        EXPECT_NEAR (after.poem.at ("falls").getY() - after.poem.at ("Sweet").getY(),
+                     before.poem.at ("falls").getY() - before.poem.at ("Sweet").getY(), 1.0f);
+    }
 }
 
 // Words of a piano part placed between its staves by default-y and relative-y: "dolce
