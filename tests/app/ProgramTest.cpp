@@ -3878,6 +3878,66 @@ TEST_F (ThirdHourProgramTest, TheSyllablesLeftOverAreToldOverThePageThatHoldsThe
 
 namespace
 {
+// How much of the top row of the last glyph's ink is inked, in a cell of dark text on a plain
+// ground (taken at the cell's right end): near 1 for the box drawn for a glyph the face lacks,
+// low for a flat, whose only ink up there is its stem; -1 when the cell holds no ink.
+double LastGlyphTopInk (const juce::Image& cell)
+{
+    const auto ground = cell.getPixelAt (cell.getWidth() - 2, cell.getHeight() / 2);
+    const auto inked = [&] (int x, int y) {
+        const auto c = cell.getPixelAt (x, y);
+        // any trace: a small flat's stem is a faint line
+        return std::abs (c.getRed() - ground.getRed()) + std::abs (c.getGreen() - ground.getGreen())
+                   + std::abs (c.getBlue() - ground.getBlue()) > 20;
+    };
+    const auto column = [&] (int x) {
+        for (int y = 0; y < cell.getHeight(); ++y)
+            if (inked (x, y))
+                return true;
+        return false;
+    };
+    int right = cell.getWidth() - 1;
+    while (right >= 0 && ! column (right))
+        --right;
+    if (right < 0)
+        return -1.0;
+    int left = right;
+    while (left > 0 && column (left - 1))
+        --left;
+    for (int y = 0; y < cell.getHeight(); ++y)
+    {
+        int n = 0;
+        for (int x = left; x <= right; ++x)
+            n += inked (x, y) ? 1 : 0;
+        if (n > 0)
+            return (double) n / (right - left + 1);
+    }
+    return -1.0;
+}
+} // namespace
+
+// A MIDI file whose track is named "Clarinet in B♭", opened at the start: the import dialog's
+// table shows the flat, not the box drawn for a glyph the interface's face lacks.
+TEST_F (ThirdHourProgramTest, AFlatInAMidiTrackNameShowsInTheImportDialog)
+{
+    const juce::File mid = m_home.getChildFile ("clarinet.mid");
+    ASSERT_TRUE (WriteMidiFile (mid, "Clarinet in B\xe2\x99\xad", 71, { { 70, 0, 480 }, { 72, 480, 480 } }));
+    Answer ({ "Importing clarinet.mid\treal" });
+    ASSERT_NO_FATAL_FAILURE (StartProgram ({ mid.getFullPathName() }));
+    const auto dialog = WindowAt ("Importing clarinet.mid");
+    ASSERT_GE (dialog.x, 0) << "no import window";
+    // the table at (16, 80) under its 20-px header: the first row's Name cell after the Track
+    // column (38), 160 wide and 22 high, inside its grid lines
+    const juce::Image shot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (shot.isValid());
+    DifferingFromReference (shot, { dialog.x, dialog.y, 730, 240 }, "third-hour-flat-import.png"); // for review
+    const double top = LastGlyphTopInk (shot.getClippedImage ({ dialog.x + 10 + 16 + 38 + 2, dialog.y + 34 + 100 + 2, 150, 18 }));
+    ASSERT_GT (top, 0.0) << "no name in the first row";
+    EXPECT_LT (top, 0.6) << "the last sign of the name is a box";
+}
+
+namespace
+{
 // The program tests of the recovery and the printout, which follow the shown score by the
 // window's title.
 class TitledProgramTest : public ProgramTest
