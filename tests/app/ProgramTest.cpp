@@ -3152,6 +3152,17 @@ protected:
         Settle();
     }
 
+    // File > Export > As MusicXML file, the chooser answered with `out`.
+    void ExportMusicXml (const juce::File& out)
+    {
+        Answer ({ "Export as MusicXML file\t1\t" + out.getFullPathName() });
+        Click (20, 12);
+        // from the foot of the menu: Quit, Print, Save as Image, Load Image, then Export
+        Keys ("Up Up Up Up Up Right Down Return", false);
+        ASSERT_TRUE (WaitFor ("3\tExport as MusicXML file", 1));
+        ASSERT_TRUE (WaitUntil ([&] { return out.existsAsFile(); }, 10000)) << "nothing exported";
+    }
+
     // Empty "Women" (G clef) and "Men" (F clef) staves of `bars` measures opened, the tool
     // panel shown, the arrow's cursor at the start of staff `staff`; saved into `saved`.
     void StartWithTwoStaves (const juce::String& name, int bars, const juce::File& saved, int staff)
@@ -3654,12 +3665,7 @@ TEST_F (ThirdHourProgramTest, TheSegnoAndCodaOfAnExportedScoreComeBackAtTheirMea
         ClickIn (dialog, 530 - 44, 21);         // Done
     }
     const juce::File out = m_home.getChildFile ("exported.musicxml");
-    Answer ({ "Export as MusicXML file\t1\t" + out.getFullPathName() });
-    Click (20, 12);
-    // from the foot of the menu: Quit, Print, Save as Image, Load Image, then Export
-    Keys ("Up Up Up Up Up Right Down Return", false);
-    ASSERT_TRUE (WaitFor ("3\tExport as MusicXML file", 1));
-    ASSERT_TRUE (WaitUntil ([&] { return out.existsAsFile(); }, 10000)) << "nothing exported";
+    ASSERT_NO_FATAL_FAILURE (ExportMusicXml (out));
     Answer ({ "Load Score\t1\t" + out.getFullPathName() });
     Keys ("ctrl+o");
     ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [exported]")) << Title();
@@ -3874,6 +3880,43 @@ TEST_F (ThirdHourProgramTest, TheSyllablesLeftOverAreToldOverThePageThatHoldsThe
     Save (saved);
     EXPECT_EQ (LyricRoomIn (saved).syllables, 4);
     ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+}
+
+// The Articulations palette's fermata cell, and a click over the women's empty second measure
+// (its middle, over the staff): File > Export > As MusicXML file writes the fermata on the
+// measure's rest.
+TEST_F (ThirdHourProgramTest, AFermataOverAnEmptyMeasureIsOnItsRestInTheExport)
+{
+    const juce::File saved = m_home.getChildFile ("rest fermata.kstx");
+    ASSERT_NO_FATAL_FAILURE (StartWithTwoStaves ("rest fermata", 2, saved, 0));
+    Keys ("Escape");
+    const juce::Point<int> kFermataCell { 268, 549 };
+    Click (kFermataCell.x, kFermataCell.y);
+    const auto over = PointOf (saved, 1, 960, 9);
+    ASSERT_GE (over.x, 0) << "the measure is not on the screen";
+    Click (over.x, over.y);
+    Save (saved);
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "third-hour-rest-fermata.png"); // for review
+    const juce::File out = m_home.getChildFile ("rest fermata.musicxml");
+    ASSERT_NO_FATAL_FAILURE (ExportMusicXml (out));
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+
+    const auto doc = juce::XmlDocument::parse (out);
+    ASSERT_NE (doc, nullptr);
+    const juce::XmlElement* part = doc->getChildByName ("part");
+    ASSERT_NE (part, nullptr);
+    juce::StringArray fermatas; // "measure: what the measure's notes carry"
+    int measure = 0;
+    for (const auto* m : part->getChildWithTagNameIterator ("measure"))
+    {
+        ++measure;
+        for (const auto* note : m->getChildWithTagNameIterator ("note"))
+            if (const auto* notations = note->getChildByName ("notations"))
+                for (const auto* f : notations->getChildWithTagNameIterator ("fermata"))
+                    fermatas.add (juce::String (measure) + ": " + (note->getChildByName ("rest") != nullptr ? "rest " : "note ")
+                                  + f->getStringAttribute ("type"));
+    }
+    EXPECT_EQ (fermatas.joinIntoString (", "), "2: rest upright");
 }
 
 namespace
