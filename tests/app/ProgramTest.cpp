@@ -3152,6 +3152,26 @@ protected:
         Settle();
     }
 
+    // Three verses of four syllables from measure 1 on the Lyrics page, under the cursor's
+    // staff and voice.
+    void EnterThreeVerses()
+    {
+        Keys ("ctrl+shift+l");
+        const juce::Point<int> kLyricVerse { 210, 171 };
+        const char* const verses[] = { "one two three four", "five six se-ven", "eight nine ten twelve" };
+        for (int v = 0; v < 3; ++v)
+        {
+            Click (kLyricMeasure.x, kLyricMeasure.y);
+            Keys ("ctrl+a 1 Return", false);
+            Click (kLyricVerse.x, kLyricVerse.y);
+            Keys ("ctrl+a " + juce::String (v + 1) + " Return", false);
+            Click (kLyricText.x, kLyricText.y);
+            Keys ("ctrl+a", false);
+            Type (verses[v]);
+            Click (kLyricApply.x, kLyricApply.y);
+        }
+    }
+
     // File > Export > As MusicXML file, the chooser answered with `out`.
     void ExportMusicXml (const juce::File& out)
     {
@@ -3771,20 +3791,7 @@ TEST_F (ThirdHourProgramTest, TwoVoicesKeepTheirStemsAndThreeVersesMakeTheirRoom
     EXPECT_EQ (StemsIn (saved, 0, 0, 1), "dddd") << "the alto's stems";
 
     // three verses from measure 1 on the Lyrics page
-    Keys ("ctrl+shift+l");
-    const juce::Point<int> kLyricVerse { 210, 171 };
-    const char* const verses[] = { "one two three four", "five six se-ven", "eight nine ten twelve" };
-    for (int v = 0; v < 3; ++v)
-    {
-        Click (kLyricMeasure.x, kLyricMeasure.y);
-        Keys ("ctrl+a 1 Return", false);
-        Click (kLyricVerse.x, kLyricVerse.y);
-        Keys ("ctrl+a " + juce::String (v + 1) + " Return", false);
-        Click (kLyricText.x, kLyricText.y);
-        Keys ("ctrl+a", false);
-        Type (verses[v]);
-        Click (kLyricApply.x, kLyricApply.y);
-    }
+    ASSERT_NO_FATAL_FAILURE (EnterThreeVerses());
     Save (saved);
     DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "third-hour-verses.png"); // for review
     const TLyricRoom room = LyricRoomIn (saved);
@@ -3804,6 +3811,62 @@ TEST_F (ThirdHourProgramTest, TwoVoicesKeepTheirStemsAndThreeVersesMakeTheirRoom
     Save (saved);
     EXPECT_EQ (StemsIn (saved, 0, 0, 0), "uuuu") << "after Undo";
     ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+}
+
+// A choir on the two staves of one part: the soprano on the upper, the tenor (stems up) and the
+// bass (stems down) as two voices of the lower; three verses entered under the soprano on the
+// Lyrics page stand clear of the tenor's stems, not only of the lower staff's lines.
+TEST_F (ThirdHourProgramTest, ThreeVersesOverTheLowerStaffOfAGrandStaffClearItsStems)
+{
+    const juce::File choir = m_home.getChildFile ("choir.musicxml"), saved = m_home.getChildFile ("choir.kstx");
+    juce::String xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"3.0\"><part-list>"
+                       "<score-part id=\"P1\"><part-name>Choir</part-name></score-part></part-list><part id=\"P1\"><measure number=\"1\">"
+                       "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time>"
+                       "<staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign>"
+                       "<line>4</line></clef></attributes>";
+    const auto voice = [&xml] (const char* step, int octave, int number, int staff, const char* stem) {
+        for (int i = 0; i < 4; ++i)
+            xml << "<note><pitch><step>" << step << "</step><octave>" << octave << "</octave></pitch><duration>1</duration><voice>"
+                << number << "</voice><type>quarter</type><stem>" << stem << "</stem><staff>" << staff << "</staff></note>";
+        xml << "<backup><duration>4</duration></backup>";
+    };
+    voice ("E", 5, 1, 1, "up");
+    voice ("A", 3, 5, 2, "up");
+    voice ("C", 3, 6, 2, "down");
+    xml << "</measure></part></score-partwise>\n";
+    ASSERT_TRUE (choir.replaceWithText (xml));
+    ASSERT_NO_FATAL_FAILURE (StartWith (choir));
+    Click (93, 47); // the tool panel
+    Keys ("Escape");
+    ASSERT_TRUE (ClickAt (saved, 0, 0, 0)) << "the page was not found on the screen";
+    ASSERT_NO_FATAL_FAILURE (EnterThreeVerses());
+    Save (saved);
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "third-hour-choir-verses.png"); // for review
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+
+    PageDrawing drawing;
+    CScore s;
+    gActiveScore = gMainScore = &s;
+    ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
+    CTrkBar* tb = s.GetTrkBar (0, 0);
+    const TItemPlace at = PlaceOf (ChainOf (*tb), gArtist);
+    int syllables = 0, lowestSyllable = INT_MIN, highestTip = INT_MAX, tenor = 0;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+    {
+        if (it->IsDeleted())
+            continue;
+        const TRect r = it->IsNote() && static_cast<CBarItem*> (it)->GetStaff() == 1 && static_cast<CRawNote*> (it)->StemIsUp()
+                            ? it->GetExtraRect (at, -2)
+                            : it->IsLyric() ? it->GetRect (at) : TRect {};
+        if (it->IsLyric())
+            ++syllables, lowestSyllable = std::max (lowestSyllable, r.y + r.h);
+        else if (r.w > 0)
+            ++tenor, highestTip = std::min (highestTip, r.y);
+    }
+    gActiveScore = gMainScore = nullptr;
+    EXPECT_EQ (syllables, 12);
+    ASSERT_EQ (tenor, 4) << "the tenor's notes with their stems up";
+    EXPECT_LE (lowestSyllable, highestTip) << "the verses print over the tenor's stems";
 }
 
 // A soprano and an alto entered on one staff (voice 1, then voice 2 by Ctrl+2), everything
