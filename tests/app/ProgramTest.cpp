@@ -3197,9 +3197,9 @@ protected:
 };
 
 // The Export Audio dialog's controls (its own coordinates): the file name, the format list and
-// its entries, Start (Stop while it writes), Close and the progress bar.
+// its entries, Start (Stop while it writes), Close, the progress bar and the status line over it.
 const juce::Point<int> kExportName { 555, 59 }, kExportFormat { 405, 204 }, kExportStart { 400, 365 }, kExportClose { 850, 21 };
-const juce::Rectangle<int> kExportProgress { 490, 364, 270, 16 };
+const juce::Rectangle<int> kExportProgress { 490, 364, 270, 16 }, kExportStatus { 490, 344, 270, 19 };
 juce::Point<int> ExportFormatItem (int index) { return { 395, 227 + 18 * index }; }
 
 // What a grab shows of the export's progress bar: -1 hidden (the dialog's own colour fills it),
@@ -3297,6 +3297,7 @@ TEST_F (ThirdHourProgramTest, AnOfflineExportWithoutASoundCardWritesTheWholeScor
 
     // a second export into "hymn(1).wav", stopped once the bar is part way
     Settle();
+    const juce::Image finished = Screenshot (m_home.getChildFile ("screen.xwd"));
     ClickIn (dialog, kExportClose.x, kExportClose.y);
     ASSERT_TRUE (WaitUntil ([&] { return Xdo ({ "search", "--onlyvisible", "--name", "^Export Audio$" }).isEmpty(); }, 20000)) << "Close left the dialog";
     ASSERT_NO_FATAL_FAILURE (startExport (1, dialog));
@@ -3307,6 +3308,23 @@ TEST_F (ThirdHourProgramTest, AnOfflineExportWithoutASoundCardWritesTheWholeScor
     ASSERT_TRUE (WaitUntil ([&] { return AudioOf (stopped).first > 0.0; }, 20000)) << "the stopped export left no complete file";
     EXPECT_LT (AudioOf (stopped).first, kScoreSeconds) << "Stop ends the file early";
     EXPECT_LT (ProgressShown (Screenshot (m_home.getChildFile ("screen.xwd")), dialog), 0.0) << "the dialog still writes";
+    // the status line tells a stopped file from a finished one by its second word ("Export
+    // stopped: hymn(1).wav" under "Export finished: hymn.wav"), which begins past "Export "
+    Settle();
+    const juce::Image stoppedShot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (finished.isValid() && stoppedShot.isValid());
+    const juce::Rectangle<int> secondWord { dialog.x + 10 + kExportStatus.getX() + 50, dialog.y + 34 + kExportStatus.getY(), 40,
+                                            kExportStatus.getHeight() };
+    int inked = 0, differing = 0;
+    for (int y = secondWord.getY(); y < secondWord.getBottom(); ++y)
+        for (int x = secondWord.getX(); x < secondWord.getRight(); ++x)
+        {
+            const auto a = finished.getPixelAt (x, y), b = stoppedShot.getPixelAt (x, y);
+            inked += a.getBrightness() > 0.6f ? 1 : 0;
+            differing += std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) > 60 ? 1 : 0;
+        }
+    ASSERT_GT (inked, 20) << "no status text where it was looked for";
+    EXPECT_GT (differing, 20) << "the stopped export is told as finished";
     ClickIn (dialog, kExportClose.x, kExportClose.y);
     ASSERT_TRUE (WaitUntil ([&] { return Xdo ({ "search", "--onlyvisible", "--name", "^Export Audio$" }).isEmpty(); }, 20000))
         << "Close after Stop left the dialog";
