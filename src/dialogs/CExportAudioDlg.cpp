@@ -237,6 +237,7 @@ void CExportAudioDlg::buttonClicked (juce::Button* button)
         {
             m_curTrack = 0;
             m_written.clear();
+            m_stopped = false;
             if (gExportMode == 2)
                 ExportNextTrack();
             else
@@ -244,6 +245,7 @@ void CExportAudioDlg::buttonClicked (juce::Button* button)
         }
         else
         {
+            m_stopped = true;
             StopExport();
         }
         UpdateControls();
@@ -488,9 +490,11 @@ void CExportAudioDlg::UpdateControls()
         m_progressBar->setVisible (running);
     if (! running)
     {
-        // the end of an export is told with the files it wrote
+        // the end of an export is told with the files it wrote; a file the user stopped holds
+        // only the score's start
         if (! m_written.isEmpty())
-            m_status.setText (TRANS ("Export finished") + ": " + m_written.joinIntoString (", "), juce::dontSendNotification);
+            m_status.setText (TRANS (m_stopped ? "Export stopped" : "Export finished") + ": " + m_written.joinIntoString (", "),
+                              juce::dontSendNotification);
         return;
     }
     if (gExportMode != 2)

@@ -51,6 +51,7 @@ public:
     double m_progress = 0.0;
     juce::uint32 m_tailUntil = 0; // the end played: the file closes at this time (0: still playing)
     juce::File m_writing;          // the file being written
+    bool m_stopped = false;        // the user stopped the export before the score's end
     juce::StringArray m_written;   // the names of the files the last export closed, for the status
     CEditBox m_fileName;
     CButton m_folderBtn, m_startBtn;
