@@ -31,6 +31,7 @@
 #include "items/CGuitarFrame.h"
 #include "items/CHairpin.h"
 #include "items/CLyric.h"
+#include "items/CPedal.h"
 #include "items/CTempo.h"
 #include "items/CTextJumper.h"
 #include "items/CRawNote.h"
@@ -3874,6 +3875,145 @@ TEST_F (ThirdHourProgramTest, TheSyllablesLeftOverAreToldOverThePageThatHoldsThe
     Save (saved);
     EXPECT_EQ (LyricRoomIn (saved).syllables, 4);
     ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+}
+
+namespace
+{
+// One staff of 8 measures of quarters whose lines all run from measure 2 to beat 3 of measure 5:
+// an ending, a pedal line changed on beat 3 of measures 3, 4 and 5, an 8va, a crescendo and a
+// trill's wavy line.
+bool WriteLines (const juce::File& f)
+{
+    juce::String x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"3.0\"><part-list><score-part id=\"P1\">"
+                     "<part-name>Lines</part-name></score-part></part-list><part id=\"P1\">";
+    const auto direction = [] (const char* placement, const juce::String& type) {
+        return juce::String ("<direction placement=\"") + placement + "\"><direction-type>" + type + "</direction-type></direction>";
+    };
+    static const char* const kSteps[4] = { "C", "D", "E", "F" };
+    for (int m = 0; m < 8; ++m)
+    {
+        x << "<measure number=\"" << m + 1 << "\">";
+        if (m == 0)
+            x << "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type>"
+                 "</time><clef><sign>G</sign><line>2</line></clef></attributes><sound tempo=\"120\"/>";
+        if (m == 1)
+            x << "<barline location=\"left\"><ending number=\"1\" type=\"start\"/></barline>"
+              << direction ("below", "<pedal type=\"start\" line=\"yes\"/>") << direction ("above", "<octave-shift type=\"down\" size=\"8\"/>")
+              << direction ("below", "<wedge type=\"crescendo\"/>");
+        for (int beat = 0; beat < 4; ++beat)
+        {
+            if (m >= 2 && m <= 4 && beat == 2)
+                x << direction ("below", "<pedal type=\"change\" line=\"yes\"/>");
+            if (m == 4 && beat == 3)
+                x << direction ("below", "<pedal type=\"stop\" line=\"yes\"/>") << direction ("above", "<octave-shift type=\"stop\" size=\"8\"/>")
+                  << direction ("below", "<wedge type=\"stop\"/>");
+            x << "<note><pitch><step>" << kSteps[beat] << "</step><octave>5</octave></pitch><duration>1</duration><type>quarter</type>";
+            if (m == 1 && beat == 0)
+                x << "<notations><ornaments><trill-mark/><wavy-line type=\"start\"/></ornaments></notations>";
+            if (m == 4 && beat == 2)
+                x << "<notations><ornaments><wavy-line type=\"stop\"/></ornaments></notations>";
+            x << "</note>";
+        }
+        if (m == 4)
+            x << "<barline location=\"right\"><ending number=\"1\" type=\"stop\"/></barline>";
+        x << "</measure>";
+    }
+    x << "</part></score-partwise>\n";
+    return f.replaceWithText (x);
+}
+
+// The lines of a saved score's first track, by measure (from 0): "kind bar+bars:slot", the
+// pedal's change points after it as "@bars:slot" from its own measure.
+juce::String LinesIn (const juce::File& saved)
+{
+    PageDrawing drawing;
+    CScore s;
+    gActiveScore = gMainScore = &s;
+    juce::StringArray out;
+    if (s.Open (saved, gArtist, {}) == 0)
+        for (int b = 0; b < s.GetNumBars(); ++b)
+        {
+            const juce::String at = juce::String (b) + "+";
+            for (CScoreItem* it = nullptr; s.GetBar (b)->GetNextItem (it, ENDING_OBJ);)
+                if (! it->IsDeleted())
+                    out.add ("ending " + at + juce::String (it->GetEndBar()));
+            for (CScoreItem* it = nullptr; s.GetTrkBar (0, b)->GetNextItem (it, 0);)
+            {
+                if (it->IsDeleted())
+                    continue;
+                const juce::String end = at + juce::String (it->GetEndBar()) + ":" + juce::String (it->GetEndSlot());
+                if (it->GetStatus() == OTTAVA_OBJ)
+                    out.add ("8va " + end);
+                else if (it->GetStatus() == HAIRPIN_OBJ)
+                    out.add ("hairpin " + end);
+                else if (it->GetStatus() == PEDAL_OBJ)
+                {
+                    auto* pedal = static_cast<CPedal*> (it);
+                    juce::String said = "pedal " + end;
+                    for (int k = 0; k < pedal->PointsInRecord(); ++k)
+                    {
+                        const int place = pedal->GetSlot() + pedal->GetBendPoint (k)->slot;
+                        said << " @" << place / 1024 << ":" << place % 1024;
+                    }
+                    out.add (said);
+                }
+                else if (it->IsNote())
+                    for (int i = 0; i < static_cast<CRawNote*> (it)->GetNumMarks(); ++i)
+                        if (const TMark* m = static_cast<CRawNote*> (it)->GetMark (i); m->IsTrill() && m->HasSection())
+                            out.add ("trill " + at + juce::String (m->trill.endBar) + ":" + juce::String (m->trill.endSlot));
+            }
+        }
+    gActiveScore = gMainScore = nullptr;
+    return out.joinIntoString (", ");
+}
+} // namespace
+
+// Measures deleted through Measures > Delete Measure (the real dialog) under lines begun before
+// them: every line stays, ending as many measures earlier as were deleted, or at the end of the
+// measure before them when it ended in them; a pedal's change points in them go and later ones
+// move back. One undo brings everything back. Before, the pedal line went with the measures.
+TEST_F (ThirdHourProgramTest, MeasuresDeletedUnderLinesShortenTheLinesAndKeepThePedal)
+{
+    const juce::File score = m_home.getChildFile ("lines.musicxml"), saved = m_home.getChildFile ("lines.kstx");
+    ASSERT_TRUE (WriteLines (score));
+    ASSERT_NO_FATAL_FAILURE (StartWith (score));
+    Click (93, 47); // the tool panel
+    Keys ("Escape");
+    Save (saved);
+    const juce::String before = LinesIn (saved);
+    ASSERT_EQ (before, "ending 1+3, 8va 1+3:767, hairpin 1+3:768, pedal 1+3:768 @1:512 @2:512 @3:512, trill 1+3:768");
+    // the Delete Measure dialog's to field (its own coordinates)
+    const juce::Point<int> kDeleteTo { 248, 20 };
+    const struct
+    {
+        int from, to; // measures from 1
+        const char* lines;
+    } cases[] = {
+        { 4, 4, "ending 1+2, 8va 1+2:767, hairpin 1+2:768, pedal 1+2:768 @1:512 @2:512, trill 1+2:768" },
+        { 4, 5, "ending 1+1, 8va 1+1:1023, hairpin 1+1:1023, pedal 1+1:1023 @1:512, trill 1+1:1024" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.from) + " to " + juce::String (c.to));
+        Keys ("Escape");
+        ASSERT_TRUE (ClickAt (saved, c.from - 1, 480, 11, -10)) << "the page was not found on the screen";
+        Answer ({ "Delete Measure\treal" });
+        Click (258, 12); // Measures
+        Keys ("Down Down Return", false);
+        const auto dialog = WindowAt ("Delete Measure");
+        ASSERT_GE (dialog.x, 0) << "no Delete Measure window";
+        ClickIn (dialog, kDeleteTo.x, kDeleteTo.y);
+        Keys ("ctrl+a " + juce::String (c.to) + " Tab", false);
+        ClickIn (dialog, kDeleteDone.x, kDeleteDone.y);
+        Save (saved);
+        ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+        EXPECT_EQ (LinesIn (saved), c.lines);
+        DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 },
+                                "third-hour-lines-deleted-" + juce::String (c.from) + "-" + juce::String (c.to) + ".png"); // for review
+        Keys ("ctrl+z");
+        Save (saved);
+        EXPECT_EQ (LinesIn (saved), before) << "the undo left the lines changed";
+    }
 }
 
 namespace
