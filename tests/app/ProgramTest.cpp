@@ -4016,6 +4016,67 @@ TEST_F (ThirdHourProgramTest, MeasuresDeletedUnderLinesShortenTheLinesAndKeepThe
     }
 }
 
+// An 8va over measure 2 of a lead sheet, a segno at the start of measure 3 and a To Coda at the
+// end of measure 2 (the real marker dialog): the To Coda, risen clear of the segno, stands clear
+// of the 8va's line too. Before, it rose into the line's dashes.
+TEST_F (ThirdHourProgramTest, AToCodaRisenOverASegnoStandsClearOfTheOttavaBeforeIt)
+{
+    const juce::File sheet = m_home.getChildFile ("lead sheet.musicxml"), saved = m_home.getChildFile ("lead.kstx");
+    ASSERT_TRUE (WriteHymn (sheet, 8, { { "Lead", false, { 72, 74, 76, 77 } } }));
+    // the 8va from measure 2's first note to its end
+    const juce::String shift = "<direction placement=\"above\"><direction-type><octave-shift type=\"";
+    juce::String xml = sheet.loadFileAsString();
+    const int second = xml.indexOf ("<measure number=\"2\">"), third = xml.indexOf ("<measure number=\"3\">");
+    ASSERT_TRUE (second > 0 && third > second);
+    xml = xml.substring (0, second) + "<measure number=\"2\">" + shift + "down\" size=\"8\"/></direction-type></direction>"
+        + xml.substring (second + 20, third - 10) + shift + "stop\" size=\"8\"/></direction-type></direction>" + xml.substring (third - 10);
+    ASSERT_TRUE (sheet.replaceWithText (xml));
+    ASSERT_NO_FATAL_FAILURE (StartWith (sheet));
+    Click (93, 47); // the tool panel
+    Keys ("Escape");
+    const juce::Point<int> kSegnoChoice { 23, 35 }, kToCodaChoice { 23, 81 }, kMarkerDone { 530 - 44, 21 };
+    const auto mark = [this, kMarkerDone] (juce::Point<int> choice) {
+        Answer ({ "Edit Navigation Marker\treal" });
+        Xdo ({ "windowfocus", "--sync", m_window });
+        Click (258, 12); // Measures
+        Keys ("Down Down Down Down Down Down Down Down Return", false);
+        const auto dialog = WindowAt ("Edit Navigation Marker");
+        if (dialog.x < 0)
+            return false;
+        ClickIn (dialog, choice.x, choice.y);
+        ClickIn (dialog, kMarkerDone.x, kMarkerDone.y);
+        return true;
+    };
+    ASSERT_TRUE (ClickAt (saved, 2, 480, 11, -10)) << "the page was not found on the screen";
+    ASSERT_TRUE (mark (kSegnoChoice)) << "no Edit Navigation Marker window";
+    Keys ("Escape");
+    ASSERT_TRUE (ClickAt (saved, 1, 1440, 11, -10));
+    const auto start = PointOf (saved, 1, 0, 4), end = PointOf (saved, 3, 0, 4);
+    ASSERT_TRUE (start.x >= 0 && end.x > start.x);
+    // over the staff's top line from before measure 2 to measure 4's first note
+    const juce::Rectangle<int> above (start.x - 120, start.y - 120, end.x - start.x + 120, 118);
+    const juce::Image segnoShot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (mark (kToCodaChoice)) << "no Edit Navigation Marker window";
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    const juce::Image toCodaShot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (segnoShot.isValid() && toCodaShot.isValid());
+    DifferingFromReference (toCodaShot, { 0, 0, 1280, 1000 }, "third-hour-to-coda-8va.png"); // for review
+    // the To Coda's ink, and how much of it stands beside ink that was there (the 8va, the segno)
+    int toCoda = 0, meeting = 0;
+    for (const auto p : NewInk (segnoShot, toCodaShot, above))
+    {
+        ++toCoda;
+        bool near = false;
+        for (int dy = -1; dy <= 1 && ! near; ++dy)
+            for (int dx = -1; dx <= 1 && ! near; ++dx)
+                near = segnoShot.getPixelAt (p.x + dx, p.y + dy).getBrightness() < 0.5f;
+        meeting += near ? 1 : 0;
+    }
+    EXPECT_GT (toCoda, 60) << "no To Coda drawn at measure 2";
+    EXPECT_EQ (meeting, 0) << "the To Coda meets what stood there";
+}
+
 namespace
 {
 // The program tests of the recovery and the printout, which follow the shown score by the
