@@ -4077,6 +4077,59 @@ TEST_F (ThirdHourProgramTest, AToCodaRisenOverASegnoStandsClearOfTheOttavaBefore
     EXPECT_EQ (meeting, 0) << "the To Coda meets what stood there";
 }
 
+// The wizard's Piano with a composer and Show Tempo: the new score's tempo mark, over the first
+// measure, stands clear under the composer's line from the start (three quarters of a staff
+// space, as the title block keeps its berth). Before, the mark's box left out the top of the
+// note's stem, and the stem stood 3 pixels under the composer until an entry over the first
+// system spaced the page again.
+TEST_F (FirstHourProgramTest, TheWizardsTempoMarkStandsClearUnderTheComposerFromTheStart)
+{
+    const auto wizard = WindowAt ("New Score");
+    ASSERT_GE (wizard.x, 0) << "no New Score window";
+    ClickIn (wizard, 620, 109);
+    Type ("A. Tester");
+    ClickIn (wizard, kShowTempo.x, kShowTempo.y);
+    ClickIn (wizard, kDone.x, kDone.y);
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
+    Settle(); // the tool panel slides in
+    const juce::File saved = m_home.getChildFile ("tempo.kstx");
+    Save (saved);
+    const auto first = PointOf (saved, 0, 0, 8);
+    ASSERT_GE (first.x, 0) << "the page was not found on the screen";
+    const juce::Image shot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (shot.isValid());
+    DifferingFromReference (shot, { 0, 0, 1280, 716 }, "first-hour-wizard-tempo.png"); // for review
+    const auto dark = [&shot] (int x, int y) { return shot.getPixelAt (x, y).getBrightness() < 0.5f; };
+    // the staff's top two lines, where they cross the second measure
+    const auto line = [&] (int from) {
+        for (int y = from; y < shot.getHeight(); ++y)
+        {
+            int n = 0;
+            for (int x = first.x + 120; x < first.x + 160; ++x)
+                n += dark (x, y) ? 1 : 0;
+            if (n >= 36)
+                return y;
+        }
+        return -1;
+    };
+    const int topLine = line (m_pageAt.y + 100), secondLine = topLine > 0 ? line (topLine + 2) : -1;
+    ASSERT_GT (secondLine, topLine) << "no staff found";
+    const int space = secondLine - topLine;
+    // the lowest ink of the composer (right of the page's middle, over the staff) and the
+    // highest of the tempo mark (over the measure's start)
+    int composerBottom = -1;
+    for (int y = topLine - 3; y > m_pageAt.y && composerBottom < 0; --y)
+        for (int x = first.x + 450; x < std::min (shot.getWidth(), first.x + 750) && composerBottom < 0; ++x)
+            composerBottom = dark (x, y) ? y : -1;
+    ASSERT_GT (composerBottom, 0) << "no composer drawn";
+    int tempoTop = -1;
+    for (int y = composerBottom - 3 * space; y < topLine - space && tempoTop < 0; ++y)
+        for (int x = first.x - 10; x < first.x + 100 && tempoTop < 0; ++x)
+            tempoTop = dark (x, y) ? y : -1;
+    ASSERT_GT (tempoTop, 0) << "no tempo mark drawn over the first measure";
+    EXPECT_GE (tempoTop - composerBottom, space * 3 / 4) << "the tempo mark's top " << tempoTop << ", the composer's foot " << composerBottom;
+}
+
 namespace
 {
 // The program tests of the recovery and the printout, which follow the shown score by the
