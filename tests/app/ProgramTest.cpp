@@ -4129,6 +4129,37 @@ TEST_F (FirstHourProgramTest, TheWizardsTempoMarkStandsClearUnderTheComposerFrom
     ASSERT_GT (tempoTop, 0) << "no tempo mark drawn over the first measure";
     EXPECT_GE (tempoTop - composerBottom, space * 3 / 4) << "the tempo mark's top " << tempoTop << ", the composer's foot " << composerBottom;
 }
+// The Groups palette's pedal dragged under the wizard's piano from the start of measure 1 to
+// beat 4 of measure 2: the line ends where the pointer was let go, in measure 2 at that beat.
+// Before, the drag moved the 700-slot line a click gives, so it ended in the middle of measure 3.
+TEST_F (FirstHourProgramTest, APedalDraggedUnderTwoMeasuresEndsWhereItIsLetGo)
+{
+    const juce::File saved = m_home.getChildFile ("pedal.kstx");
+    ASSERT_NO_FATAL_FAILURE (NewPianoScore (saved));
+    // under the bass staff
+    const auto from = PointOf (saved, 0, 0, -6, 0, 1), to = PointOf (saved, 1, 1440, -6, 0, 1);
+    ASSERT_TRUE (from.x >= 0 && to.x > from.x) << "the page was not found on the screen";
+    const juce::Point<int> kPedalCell { 72, 433 }; // the Groups palette's "Ped."
+    Click (kPedalCell.x, kPedalCell.y);
+    Drag (from, to);
+    Keys ("Escape");
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 716 }, "first-hour-pedal-drag.png"); // for review
+    PageDrawing drawing;
+    CScore s;
+    gActiveScore = gMainScore = &s;
+    ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
+    std::vector<CPedal*> pedals;
+    for (CScoreItem* it = nullptr; s.GetTrkBar (0, 0)->GetNextItem (it, PEDAL_OBJ);)
+        if (! it->IsDeleted())
+            pedals.push_back (static_cast<CPedal*> (it));
+    ASSERT_EQ (pedals.size(), 1u) << "no pedal line in measure 1";
+    const int release = s.GetBar (1)->ClockToSlot (1440, false);
+    EXPECT_EQ (pedals[0]->GetEndBar(), 1) << "the line ends in measure " << pedals[0]->GetEndBar() + 1;
+    EXPECT_NEAR (pedals[0]->GetEndSlot(), release, 48) << "the release was at slot " << release;
+    gActiveScore = gMainScore = nullptr;
+}
 
 namespace
 {
