@@ -4161,6 +4161,68 @@ TEST_F (FirstHourProgramTest, APedalDraggedUnderTwoMeasuresEndsWhereItIsLetGo)
     gActiveScore = gMainScore = nullptr;
 }
 
+// Four quarters entered in the wizard's piano score, a C typed over the first and a G7 over the
+// third (the Chords page's pencil): both frames, names and diagrams, stand clear of each other
+// on the page (the first may rise or the measure widen). Before, the frames touched.
+TEST_F (FirstHourProgramTest, TwoChordFramesHalfAMeasureApartStandClearOfEachOther)
+{
+    const juce::File saved = m_home.getChildFile ("Frames.kstx");
+    ASSERT_NO_FATAL_FAILURE (NewPianoScore (saved));
+    ASSERT_TRUE (ClickAt (saved, 0, 0, 2, -10)) << "the page was not found on the screen";
+    Keys ("ctrl+shift+i");
+    Keys ("2");
+    for (int m = 0; m < 7; ++m)
+        Keys ("c Return e Return");
+    Keys ("ctrl+shift+i");
+    Keys ("Escape");
+    Save (saved);
+    ASSERT_EQ (NotesIn (saved, 0, 0).length() > 0, true) << "no notes entered";
+    const auto first = PointOf (saved, 0, 0, 14, 3);
+    ASSERT_GE (first.x, 0);
+    // over the staff across the measure, where the frames print
+    const juce::Rectangle<int> above (first.x - 70, first.y - 150, 420, 150);
+    const juce::Image plain = Screenshot (m_home.getChildFile ("screen.xwd"));
+    Keys ("ctrl+shift+c");
+    Keys ("c");
+    Click (first.x, first.y);
+    Keys ("C Return", false);
+    Save (saved);
+    const juce::Image cShot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (plain.isValid() && cShot.isValid());
+    const auto c = NewInk (plain, cShot, above);
+    ASSERT_GT (c.size(), 60u) << "no C frame drawn over the measure";
+    const auto third = PointOf (saved, 0, 720, 14, 3);
+    ASSERT_GT (third.x, first.x);
+    Keys ("g");
+    Click (third.x, third.y);
+    Keys ("G 7 Return Escape", false);
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    const juce::Image gShot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (gShot.isValid());
+    DifferingFromReference (gShot, { 0, 0, 1280, 716 }, "first-hour-two-frames.png"); // for review
+    const auto shift = MarkerShift (gShot, c);
+    ASSERT_GE (shift.y, 0) << "the C frame is not drawn whole";
+    // the C's ink where it stands now, two pixels round it
+    std::set<std::pair<int, int>> cNow, nearC;
+    for (const auto p : c)
+    {
+        cNow.insert ({ p.x + shift.x, p.y - shift.y });
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                nearC.insert ({ p.x + shift.x + dx, p.y - shift.y + dy });
+    }
+    int g = 0, touching = 0;
+    for (const auto p : NewInk (cShot, gShot, above))
+        if (cNow.count ({ p.x, p.y }) == 0)
+        {
+            ++g;
+            touching += nearC.count ({ p.x, p.y }) != 0 ? 1 : 0;
+        }
+    EXPECT_GT (g, 60) << "no G7 frame drawn over the measure";
+    EXPECT_EQ (touching, 0) << "the G7 frame touches the C frame (risen " << shift.y << " pixels)";
+}
+
 namespace
 {
 // The program tests of the recovery and the printout, which follow the shown score by the
