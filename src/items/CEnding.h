@@ -65,6 +65,7 @@ public:
     int GetEndHOffset() const override { return m_endHOffset; }
     void SetEndHOffset (int v) override { m_endHOffset = (int16_t) v; }
     int GetEndBar() const override { return GetSpan() - 1; }
+    void SetEndBar (int v) override { m_targetBar = (int16_t) std::max (1, v + 1); }
     bool HasEndPoint() const override { return true; }
     // 7 coordinates, the font, the text; textVOffset was stored from the bracket's line.
     void ReadOldRest (CChunkFile& file) override;

@@ -88,7 +88,9 @@ public:
     void Draw (const TDrawContext& dc) override;
     // Kind 0 the mark, 1 its metronome mark (when the text is shown).
     bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
-    // 0 the text box, 1 the metronome box, anything else both.
+    // 0 the text box, 1 the metronome box, anything else both; kInk both, up to the top of the
+    // metronome note's stem as drawn (the room the mark takes over the staff).
+    static constexpr int kInk = 3;
     TRect GetExtraRect (const TItemPlace& at, int part) override; // as the screen shows it
     // onPaper (printing, a page picture): a hidden metronome mark, shown on the screen only,
     // takes no room.

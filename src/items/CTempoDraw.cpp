@@ -1,5 +1,6 @@
 // Drawing and hit testing of tempo marks: text, metronome mark, swing figure, parentheses.
 #include <algorithm>
+#include <climits>
 #include "items/CTempo.h"
 #include "drawing/TDrawContext.h"
 #include "items/TextItemDraw.h"
@@ -253,13 +254,19 @@ TRect CTempo::ExtraRect (const TItemPlace& at, int part, bool onPaper)
     {
         const TMusic mu = UseMusic (*at.artist, at.score, *this);
         const int noteWidth = at.artist->GetGlyphWidth (kNoteGlyphs[GetNoteHead()]);
+        const int mx = x + textWidth + at.staff->UnitsToScreen (at.score, m_metroHOffset, GetStaff());
+        const int my = y + at.staff->UnitsToScreen (at.score, m_metroVOffset, GetStaff());
+        // kInk: the note's stem, which may reach over the font's size (it is drawn an eighth of
+        // a head higher; without graphics nothing is measured and the font's size stands)
+        int stemTop = INT_MAX;
+        if (part == kInk)
+            if (const auto note = at.artist->GetCharInk (kNoteGlyphs[GetNoteHead()], (float) mx, (float) my - mu.eighth); ! note.isEmpty())
+                stemTop = note.getY();
         SelectFont (*at.artist, at.score, m_metroFont);
         int w = noteWidth + (int) (space / 2.0f) + (HasDot() ? (int) (space * 0.75f) : 0) + (int) (2.0f * space)
                 + at.artist->GetStrWidth ("=") + at.artist->GetStrWidth (GetMetroNumberText());
-        const int mx = x + textWidth + at.staff->UnitsToScreen (at.score, m_metroHOffset, GetStaff());
-        const int my = y + at.staff->UnitsToScreen (at.score, m_metroVOffset, GetStaff());
-        int h = (int) mu.size;
-        int top = my - h;
+        int top = std::min (my - (int) mu.size, stemTop);
+        int h = my - top;
         if (Has2 (kShowSwing))
         {
             w += (int) (9.0f * space);

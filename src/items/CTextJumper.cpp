@@ -9,6 +9,7 @@
 #include "app/TScoreDefaults.h"
 #include "app/XmlHelpers.h"
 #include "formats/CChunkFile.h"
+#include "items/COttava.h"
 #include "items/TextItemDraw.h"
 #include "score/TScoreFontSet.h"
 #include "libraries/TFontStorage.h"
@@ -413,6 +414,25 @@ void CTextJumper::RiseOver (CBar& bar, CArtist* artist, bool marks)
             if (it != this && it->IsLive())
                 if (const TRect r = static_cast<CTextJumper*> (it)->GetRect (otherAt); r.w > 0 && r.h > 0)
                     taken.push_back ({ r.x - gap, r.y - gap, r.w + 2 * gap, r.h + 2 * gap });
+    }
+    // and the lines over the staff that reach those measures (an 8va's dashed end)
+    for (int n = line->m_firstBar; marks && n <= bar.m_number + 1; ++n)
+    {
+        CTrkBar* lineBar = score->GetTrkBar (tb->m_track, n);
+        if (lineBar == nullptr || score->GetBar (n) == nullptr || score->GetBar (n)->GetLine() != line)
+            continue;
+        const TItemPlace lineAt = PlaceOf (ChainOf (*lineBar), artist);
+        for (CScoreItem* it = nullptr; lineBar->GetNextItem (it, 0);)
+        {
+            auto* item = static_cast<CBarItem*> (it);
+            if (! it->IsLive() || item->IsHidden() || ! item->HasEndPoint() || item->IsBeam() || it->IsTieType()
+                || n + it->GetEndBar() < bar.m_number - 1)
+                continue;
+            // an 8va's sign stands over its line's box
+            const TRect r = it->GetStatus() == OTTAVA_OBJ ? static_cast<COttava*> (item)->GetInkBox (lineAt) : item->GetRect (lineAt);
+            if (r.w > 0 && r.h > 0)
+                taken.push_back ({ r.x - gap, r.y - gap, r.w + 2 * gap, r.h + 2 * gap });
+        }
     }
     const TItemPlace markAt = PlaceOf (bar, artist);
     for (int step = 0; step < 40; ++step)

@@ -19,6 +19,7 @@
 #include "layout/CSkyline.h"
 #include "layout/PlaceTexts.h"
 #include "score/CBar.h"
+#include "score/CDocumentHost.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
@@ -510,7 +511,8 @@ constexpr int kChordSubs = 3;
 struct TChordScratch
 {
     CSkyline above[kChordSubs];
-    std::vector<TRect> marks; // the measure marks over the top staff
+    std::vector<TRect> marks;  // the measure marks over the top staff
+    std::vector<TRect> frames; // the diagrams placed, as they now stand
     std::vector<std::pair<CGuitarFrame*, TItemPlace>> symbols;
 };
 
@@ -557,6 +559,8 @@ void PlaceStaffChords (const TLayoutContext& lc, CLine& line, int track, CStaff*
     for (CSkyline& sky : s.above)
         sky.Clear (CSkyline::Side::kAbove);
     s.marks.clear();
+    s.frames.clear();
+    const bool grids = DocumentHost().ChordDisplay (score).showFrames;
     const bool topStaff = staff == line.GetStaff (-0x7fff);
     ForEachMeasureOf (lc, *score, line, track, staff, [&] (const TItemPlace& at, CTrkBar& tb) {
         for (CScoreItem* it = nullptr; tb.GetNextItem (it, 0);)
@@ -592,6 +596,19 @@ void PlaceStaffChords (const TLayoutContext& lc, CLine& line, int track, CStaff*
         const int step = std::max (1, (int) std::lround (space / 4.0f));
         for (int k = 0; k < kStackSteps && MeetsAny (s.marks, { r.x, r.y - dy, r.w, r.h }); ++k)
             dy += step;
+        // a diagram beside one placed less than half a space off (their dots and string marks
+        // reach past the boxes, a chord between two notes gets no room of its own) stands over it
+        const bool grid = grids || f->alwaysShow != 0;
+        for (bool rose = grid; rose;)
+        {
+            rose = false;
+            for (const TRect& o : s.frames)
+                if (o.x < r.x + r.w + half && r.x < o.x + o.w + half && o.y < r.y - dy + r.h && r.y - dy < o.y + o.h)
+                {
+                    dy = r.y + r.h + half - o.y;
+                    rose = true;
+                }
+        }
         int moved = 0;
         if (dy > 0 && dy <= 24 * space)
         {
@@ -607,6 +624,8 @@ void PlaceStaffChords (const TLayoutContext& lc, CLine& line, int track, CStaff*
             }
         }
         s.above[sub].Add ({ r.x, r.y - moved, r.w, r.h });
+        if (grid)
+            s.frames.push_back ({ r.x, r.y - moved, r.w, r.h });
     }
 }
 } // namespace placemarks

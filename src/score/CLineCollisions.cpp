@@ -148,7 +148,8 @@ int CLine::CollectStaffRects (const TLayoutContext& lc, int track, std::vector<T
     list->clear();
     list->push_back (staff->GetRect (GetPage()));
     auto take = [&] (const TItemPlace& at, CScoreItem* i) {
-        const TRect r = i->GetRect (at);
+        // a tempo mark's room holds its note's stem
+        const TRect r = i->IsTempo() ? static_cast<CTempo*> (i)->GetExtraRect (at, CTempo::kInk) : i->GetRect (at);
         list->push_back (r);
         *pTop = std::min (*pTop, r.y);
         *pBottom = std::max (*pBottom, Bottom (r));

@@ -106,6 +106,9 @@ public:
     TRect DrawInstrumentNameText (const TDrawContext& dc, const juce::String& text, const TFontInfo& font, int xOffset, int yOffset);
     // The score's headers, footers and title texts on this page; each records its rectangle.
     void DrawTitlePage (const TDrawContext& dc);
+    // The title texts' rectangles as the screen draws them, measured with lc's artist, before the
+    // page has been drawn (a new score's page is spaced under its titles).
+    void MeasureTitles (const struct TLayoutContext& lc);
     void DrawHeaderFooter (const TDrawContext& dc, THeaderItem* h, int index);
     void DrawTitleItem (const TDrawContext& dc, TTitleItem* t, int kind);
     // Whether a page text of this page meets r (view pixels).

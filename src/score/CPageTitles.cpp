@@ -12,6 +12,8 @@
 #include "score/ScoreGlobals.h"
 #include "app/Helpers.h"
 #include "drawing/CArtist.h"
+#include "drawing/MeasureGraphics.h"
+#include "score/TLayoutContext.h"
 #include "drawing/TDrawContext.h"
 #include "items/CText.h"
 #include "score/TItemPlace.h"
@@ -149,6 +151,27 @@ void CPage::DrawTitlePage (const TDrawContext& dc)
         score->GetHeaderFooter (i, &h);
         DrawHeaderFooter (dc, &h, i);
     }
+    for (int kind = 0; kind < 4; ++kind)
+    {
+        TTitleItem t {};
+        score->GetTitleItem (kind, &t);
+        DrawTitleItem (dc, &t, kind);
+        score->SetTitleItem (kind, t);
+    }
+}
+
+void CPage::MeasureTitles (const TLayoutContext& lc)
+{
+    CScore* score = TitleScore (*this);
+    if (score == nullptr || lc.artist == nullptr)
+        return;
+    TMeasuring measuring (lc.artist);
+    TDrawContext dc;
+    dc.artist = lc.artist;
+    dc.score = score;
+    dc.page = this;
+    dc.engraver = lc.engraver;
+    dc.prefs = DrawPrefsOf (gPrefs);
     for (int kind = 0; kind < 4; ++kind)
     {
         TTitleItem t {};

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include "app/TEngraverSettings.h"
 #include "score/CBar.h"
+#include "score/CPage.h"
 #include "score/CDocumentHost.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -208,6 +209,12 @@ bool CScore::ApplyNewScoreInfo (const TNewScoreInfo& info, const TLayoutContext&
         SetStartKey (lc, k == 8 ? 0 : k > 8 ? k - 1 : k, info.m_bNoKey);
     Recalc (lc);
     Renumber (false);
+    // the first page makes the room its new titles and tempo mark take
+    if (CPage* page = GetPage (0))
+    {
+        page->MeasureTitles (lc);
+        MakeVerticalRoom (lc, { 0 });
+    }
     return true;
 }
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include "app/TEngraverSettings.h"
 #include "items/CKeySig.h"
+#include "items/CPedal.h"
+#include "items/CRawHead.h"
+#include "items/TMark.h"
 #include "score/CBar.h"
 #include "score/CStaff.h"
 #include "score/CStaffArray.h"
@@ -14,23 +17,66 @@
 
 namespace
 {
-// An item of measure start whose end lies in measures [at, at + n) about to be removed ends at
-// the last slot of measure at - 1; one ending after them keeps its end measure.
+// The end (bars after the start measure, slot) of a line of measure start once the measures
+// [at, at + n) go: one ending after them keeps its end measure, one ending in them ends at the
+// measure at - 1's end, `lastSlot`. False when the line ends before them.
+bool ClipEnd (int start, int at, int n, int lastSlot, int& endBars, int& endSlot)
+{
+    const int end = start + endBars;
+    if (start >= at || end < at)
+        return false;
+    if (end >= at + n)
+        endBars -= n;
+    else
+    {
+        endBars = at - 1 - start;
+        endSlot = lastSlot;
+    }
+    return true;
+}
+
+// A pedal's change points in the removed measures go with them; later ones move back.
+void ClipPedalPoints (CPedal& pedal, int start, int at, int n)
+{
+    const int first = (at - start) * 1024, past = first + n * 1024;
+    for (int k = pedal.PointsInRecord(); k >= 1; --k)
+    {
+        TBendPoint* p = pedal.GetBendPoint (k - 1);
+        const int place = pedal.GetSlot() + p->slot;
+        if (place >= past)
+            p->slot = (int16_t) (p->slot - n * 1024);
+        else if (place >= first)
+            pedal.DeletePoint (k);
+    }
+}
+
 void ClipEndToRemoved (CBarItem& item, int start, int at, int n)
 {
-    // a beam is rebuilt from its notes, not cut
-    if (item.IsBeam() || ! item.HasEndPoint() || start >= at)
-        return;
-    const int end = start + item.GetEndBar();
-    if (end < at)
-        return;
-    if (end >= at + n)
+    if (item.IsNote())
     {
-        item.SetEndBar (item.GetEndBar() - n);
+        // a trill's line
+        auto& note = static_cast<CRawHead&> (item);
+        for (int i = 0; i < note.GetNumMarks(); ++i)
+            if (TMark* m = note.GetMark (i); m != nullptr && m->IsTrill() && m->HasSection() && ! m->IsDeleted())
+            {
+                // its slot 1024 holds the last note of the measure too
+                int bars = m->trill.endBar, slot = m->trill.endSlot;
+                if (ClipEnd (start, at, n, 1024, bars, slot))
+                    m->SetLineEnd (bars, slot);
+            }
         return;
     }
-    item.SetEndBar (at - 1 - start);
-    item.SetEndSlot (1023);
+    // a beam is rebuilt from its notes, not cut
+    if (item.IsBeam() || ! item.HasEndPoint())
+        return;
+    int bars = item.GetEndBar(), slot = -1;
+    if (! ClipEnd (start, at, n, 1023, bars, slot))
+        return;
+    if (item.GetStatus() == PEDAL_OBJ)
+        ClipPedalPoints (static_cast<CPedal&> (item), start, at, n);
+    item.SetEndBar (bars);
+    if (slot >= 0)
+        item.SetEndSlot (slot);
 }
 } // namespace
 

@@ -76,7 +76,8 @@ void CInsertMeasureTask::RepairSpanners()
                 if (it->IsDeleted() || n <= 0 || c + n < m_firstBar)
                     continue;
                 auto* item = static_cast<CBarItem*> (it);
-                if (item->IsTieType())
+                // a pedal line ties no notes: a deletion shortens it with the other lines
+                if (item->IsTieType() && (m_bInsert || it->GetStatus() != PEDAL_OBJ))
                     item->Delete (ProgramLayoutContext (tb->m_pScore), tb);
                 // an insertion leaves the spanner its music: its end moves with the measures
                 // it reached (a deletion shortens or cuts the others in CScore::DeleteBars)

@@ -55,3 +55,22 @@ bool CPedalTool::PlaceItem()
     DragPart (100);
     return true;
 }
+
+void CPedalTool::Drag (TDragInfo* info)
+{
+    CEditTool::Drag (info);
+    // a drag ends the line under the pointer, in the measure and at the slot there (a click
+    // alone keeps the length it was given)
+    CScoreItem* item = GetItem();
+    if (item == nullptr || item->GetStatus() != PEDAL_OBJ || m_pTrkBar == nullptr)
+        return;
+    auto* pedal = static_cast<CPedal*> (item);
+    const TScoreCursor& at = GetInfo().at;
+    const int bars = at.m_bar - m_pTrkBar->m_number;
+    if (bars < 0 || (bars == 0 && at.m_slot <= pedal->m_slot))
+        pedal->SetEnd (0, pedal->m_slot, 0);
+    else
+        pedal->SetEnd (bars, std::clamp<int> (at.m_slot, 0, 1023), 0);
+    pedal->m_endHOffset = 0;
+    Update();
+}

@@ -31,6 +31,7 @@
 #include "items/CGuitarFrame.h"
 #include "items/CHairpin.h"
 #include "items/CLyric.h"
+#include "items/CPedal.h"
 #include "items/CTempo.h"
 #include "items/CTextJumper.h"
 #include "items/CRawNote.h"
@@ -4058,6 +4059,352 @@ TEST_F (ThirdHourProgramTest, AFlatInAMidiTrackNameShowsInTheImportDialog)
     const double top = LastGlyphTopInk (shot.getClippedImage ({ dialog.x + 10 + 16 + 38 + 2, dialog.y + 34 + 100 + 2, 150, 18 }));
     ASSERT_GT (top, 0.0) << "no name in the first row";
     EXPECT_LT (top, 0.6) << "the last sign of the name is a box";
+}
+
+namespace
+{
+// One staff of 8 measures of quarters whose lines all run from measure 2 to beat 3 of measure 5:
+// an ending, a pedal line changed on beat 3 of measures 3, 4 and 5, an 8va, a crescendo and a
+// trill's wavy line.
+bool WriteLines (const juce::File& f)
+{
+    juce::String x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"3.0\"><part-list><score-part id=\"P1\">"
+                     "<part-name>Lines</part-name></score-part></part-list><part id=\"P1\">";
+    const auto direction = [] (const char* placement, const juce::String& type) {
+        return juce::String ("<direction placement=\"") + placement + "\"><direction-type>" + type + "</direction-type></direction>";
+    };
+    static const char* const kSteps[4] = { "C", "D", "E", "F" };
+    for (int m = 0; m < 8; ++m)
+    {
+        x << "<measure number=\"" << m + 1 << "\">";
+        if (m == 0)
+            x << "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type>"
+                 "</time><clef><sign>G</sign><line>2</line></clef></attributes><sound tempo=\"120\"/>";
+        if (m == 1)
+            x << "<barline location=\"left\"><ending number=\"1\" type=\"start\"/></barline>"
+              << direction ("below", "<pedal type=\"start\" line=\"yes\"/>") << direction ("above", "<octave-shift type=\"down\" size=\"8\"/>")
+              << direction ("below", "<wedge type=\"crescendo\"/>");
+        for (int beat = 0; beat < 4; ++beat)
+        {
+            if (m >= 2 && m <= 4 && beat == 2)
+                x << direction ("below", "<pedal type=\"change\" line=\"yes\"/>");
+            if (m == 4 && beat == 3)
+                x << direction ("below", "<pedal type=\"stop\" line=\"yes\"/>") << direction ("above", "<octave-shift type=\"stop\" size=\"8\"/>")
+                  << direction ("below", "<wedge type=\"stop\"/>");
+            x << "<note><pitch><step>" << kSteps[beat] << "</step><octave>5</octave></pitch><duration>1</duration><type>quarter</type>";
+            if (m == 1 && beat == 0)
+                x << "<notations><ornaments><trill-mark/><wavy-line type=\"start\"/></ornaments></notations>";
+            if (m == 4 && beat == 2)
+                x << "<notations><ornaments><wavy-line type=\"stop\"/></ornaments></notations>";
+            x << "</note>";
+        }
+        if (m == 4)
+            x << "<barline location=\"right\"><ending number=\"1\" type=\"stop\"/></barline>";
+        x << "</measure>";
+    }
+    x << "</part></score-partwise>\n";
+    return f.replaceWithText (x);
+}
+
+// The lines of a saved score's first track, by measure (from 0): "kind bar+bars:slot", the
+// pedal's change points after it as "@bars:slot" from its own measure.
+juce::String LinesIn (const juce::File& saved)
+{
+    PageDrawing drawing;
+    CScore s;
+    gActiveScore = gMainScore = &s;
+    juce::StringArray out;
+    if (s.Open (saved, gArtist, {}) == 0)
+        for (int b = 0; b < s.GetNumBars(); ++b)
+        {
+            const juce::String at = juce::String (b) + "+";
+            for (CScoreItem* it = nullptr; s.GetBar (b)->GetNextItem (it, ENDING_OBJ);)
+                if (! it->IsDeleted())
+                    out.add ("ending " + at + juce::String (it->GetEndBar()));
+            for (CScoreItem* it = nullptr; s.GetTrkBar (0, b)->GetNextItem (it, 0);)
+            {
+                if (it->IsDeleted())
+                    continue;
+                const juce::String end = at + juce::String (it->GetEndBar()) + ":" + juce::String (it->GetEndSlot());
+                if (it->GetStatus() == OTTAVA_OBJ)
+                    out.add ("8va " + end);
+                else if (it->GetStatus() == HAIRPIN_OBJ)
+                    out.add ("hairpin " + end);
+                else if (it->GetStatus() == PEDAL_OBJ)
+                {
+                    auto* pedal = static_cast<CPedal*> (it);
+                    juce::String said = "pedal " + end;
+                    for (int k = 0; k < pedal->PointsInRecord(); ++k)
+                    {
+                        const int place = pedal->GetSlot() + pedal->GetBendPoint (k)->slot;
+                        said << " @" << place / 1024 << ":" << place % 1024;
+                    }
+                    out.add (said);
+                }
+                else if (it->IsNote())
+                    for (int i = 0; i < static_cast<CRawNote*> (it)->GetNumMarks(); ++i)
+                        if (const TMark* m = static_cast<CRawNote*> (it)->GetMark (i); m->IsTrill() && m->HasSection())
+                            out.add ("trill " + at + juce::String (m->trill.endBar) + ":" + juce::String (m->trill.endSlot));
+            }
+        }
+    gActiveScore = gMainScore = nullptr;
+    return out.joinIntoString (", ");
+}
+} // namespace
+
+// Measures deleted through Measures > Delete Measure (the real dialog) under lines begun before
+// them: every line stays, ending as many measures earlier as were deleted, or at the end of the
+// measure before them when it ended in them; a pedal's change points in them go and later ones
+// move back. One undo brings everything back. Before, the pedal line went with the measures.
+TEST_F (ThirdHourProgramTest, MeasuresDeletedUnderLinesShortenTheLinesAndKeepThePedal)
+{
+    const juce::File score = m_home.getChildFile ("lines.musicxml"), saved = m_home.getChildFile ("lines.kstx");
+    ASSERT_TRUE (WriteLines (score));
+    ASSERT_NO_FATAL_FAILURE (StartWith (score));
+    Click (93, 47); // the tool panel
+    Keys ("Escape");
+    Save (saved);
+    const juce::String before = LinesIn (saved);
+    ASSERT_EQ (before, "ending 1+3, 8va 1+3:767, hairpin 1+3:768, pedal 1+3:768 @1:512 @2:512 @3:512, trill 1+3:768");
+    // the Delete Measure dialog's to field (its own coordinates)
+    const juce::Point<int> kDeleteTo { 248, 20 };
+    const struct
+    {
+        int from, to; // measures from 1
+        const char* lines;
+    } cases[] = {
+        { 4, 4, "ending 1+2, 8va 1+2:767, hairpin 1+2:768, pedal 1+2:768 @1:512 @2:512, trill 1+2:768" },
+        { 4, 5, "ending 1+1, 8va 1+1:1023, hairpin 1+1:1023, pedal 1+1:1023 @1:512, trill 1+1:1024" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.from) + " to " + juce::String (c.to));
+        Keys ("Escape");
+        ASSERT_TRUE (ClickAt (saved, c.from - 1, 480, 11, -10)) << "the page was not found on the screen";
+        Answer ({ "Delete Measure\treal" });
+        Click (258, 12); // Measures
+        Keys ("Down Down Return", false);
+        const auto dialog = WindowAt ("Delete Measure");
+        ASSERT_GE (dialog.x, 0) << "no Delete Measure window";
+        ClickIn (dialog, kDeleteTo.x, kDeleteTo.y);
+        Keys ("ctrl+a " + juce::String (c.to) + " Tab", false);
+        ClickIn (dialog, kDeleteDone.x, kDeleteDone.y);
+        Save (saved);
+        ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+        EXPECT_EQ (LinesIn (saved), c.lines);
+        DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 },
+                                "third-hour-lines-deleted-" + juce::String (c.from) + "-" + juce::String (c.to) + ".png"); // for review
+        Keys ("ctrl+z");
+        Save (saved);
+        EXPECT_EQ (LinesIn (saved), before) << "the undo left the lines changed";
+    }
+}
+
+// An 8va over measure 2 of a lead sheet, a segno at the start of measure 3 and a To Coda at the
+// end of measure 2 (the real marker dialog): the To Coda, risen clear of the segno, stands clear
+// of the 8va's line too. Before, it rose into the line's dashes.
+TEST_F (ThirdHourProgramTest, AToCodaRisenOverASegnoStandsClearOfTheOttavaBeforeIt)
+{
+    const juce::File sheet = m_home.getChildFile ("lead sheet.musicxml"), saved = m_home.getChildFile ("lead.kstx");
+    ASSERT_TRUE (WriteHymn (sheet, 8, { { "Lead", false, { 72, 74, 76, 77 } } }));
+    // the 8va from measure 2's first note to its end
+    const juce::String shift = "<direction placement=\"above\"><direction-type><octave-shift type=\"";
+    juce::String xml = sheet.loadFileAsString();
+    const int second = xml.indexOf ("<measure number=\"2\">"), third = xml.indexOf ("<measure number=\"3\">");
+    ASSERT_TRUE (second > 0 && third > second);
+    xml = xml.substring (0, second) + "<measure number=\"2\">" + shift + "down\" size=\"8\"/></direction-type></direction>"
+        + xml.substring (second + 20, third - 10) + shift + "stop\" size=\"8\"/></direction-type></direction>" + xml.substring (third - 10);
+    ASSERT_TRUE (sheet.replaceWithText (xml));
+    ASSERT_NO_FATAL_FAILURE (StartWith (sheet));
+    Click (93, 47); // the tool panel
+    Keys ("Escape");
+    const juce::Point<int> kSegnoChoice { 23, 35 }, kToCodaChoice { 23, 81 }, kMarkerDone { 530 - 44, 21 };
+    const auto mark = [this, kMarkerDone] (juce::Point<int> choice) {
+        Answer ({ "Edit Navigation Marker\treal" });
+        Xdo ({ "windowfocus", "--sync", m_window });
+        Click (258, 12); // Measures
+        Keys ("Down Down Down Down Down Down Down Down Return", false);
+        const auto dialog = WindowAt ("Edit Navigation Marker");
+        if (dialog.x < 0)
+            return false;
+        ClickIn (dialog, choice.x, choice.y);
+        ClickIn (dialog, kMarkerDone.x, kMarkerDone.y);
+        return true;
+    };
+    ASSERT_TRUE (ClickAt (saved, 2, 480, 11, -10)) << "the page was not found on the screen";
+    ASSERT_TRUE (mark (kSegnoChoice)) << "no Edit Navigation Marker window";
+    Keys ("Escape");
+    ASSERT_TRUE (ClickAt (saved, 1, 1440, 11, -10));
+    const auto start = PointOf (saved, 1, 0, 4), end = PointOf (saved, 3, 0, 4);
+    ASSERT_TRUE (start.x >= 0 && end.x > start.x);
+    // over the staff's top line from before measure 2 to measure 4's first note
+    const juce::Rectangle<int> above (start.x - 120, start.y - 120, end.x - start.x + 120, 118);
+    const juce::Image segnoShot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (mark (kToCodaChoice)) << "no Edit Navigation Marker window";
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    const juce::Image toCodaShot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (segnoShot.isValid() && toCodaShot.isValid());
+    DifferingFromReference (toCodaShot, { 0, 0, 1280, 1000 }, "third-hour-to-coda-8va.png"); // for review
+    // the To Coda's ink, and how much of it stands beside ink that was there (the 8va, the segno)
+    int toCoda = 0, meeting = 0;
+    for (const auto p : NewInk (segnoShot, toCodaShot, above))
+    {
+        ++toCoda;
+        bool near = false;
+        for (int dy = -1; dy <= 1 && ! near; ++dy)
+            for (int dx = -1; dx <= 1 && ! near; ++dx)
+                near = segnoShot.getPixelAt (p.x + dx, p.y + dy).getBrightness() < 0.5f;
+        meeting += near ? 1 : 0;
+    }
+    EXPECT_GT (toCoda, 60) << "no To Coda drawn at measure 2";
+    EXPECT_EQ (meeting, 0) << "the To Coda meets what stood there";
+}
+
+// The wizard's Piano with a composer and Show Tempo: the new score's tempo mark, over the first
+// measure, stands clear under the composer's line from the start (three quarters of a staff
+// space, as the title block keeps its berth). Before, the mark's box left out the top of the
+// note's stem, and the stem stood 3 pixels under the composer until an entry over the first
+// system spaced the page again.
+TEST_F (FirstHourProgramTest, TheWizardsTempoMarkStandsClearUnderTheComposerFromTheStart)
+{
+    const auto wizard = WindowAt ("New Score");
+    ASSERT_GE (wizard.x, 0) << "no New Score window";
+    ClickIn (wizard, 620, 109);
+    Type ("A. Tester");
+    ClickIn (wizard, kShowTempo.x, kShowTempo.y);
+    ClickIn (wizard, kDone.x, kDone.y);
+    ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [Untitled-1]")) << Title();
+    Settle(); // the tool panel slides in
+    const juce::File saved = m_home.getChildFile ("tempo.kstx");
+    Save (saved);
+    const auto first = PointOf (saved, 0, 0, 8);
+    ASSERT_GE (first.x, 0) << "the page was not found on the screen";
+    const juce::Image shot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (shot.isValid());
+    DifferingFromReference (shot, { 0, 0, 1280, 716 }, "first-hour-wizard-tempo.png"); // for review
+    const auto dark = [&shot] (int x, int y) { return shot.getPixelAt (x, y).getBrightness() < 0.5f; };
+    // the staff's top two lines, where they cross the second measure
+    const auto line = [&] (int from) {
+        for (int y = from; y < shot.getHeight(); ++y)
+        {
+            int n = 0;
+            for (int x = first.x + 120; x < first.x + 160; ++x)
+                n += dark (x, y) ? 1 : 0;
+            if (n >= 36)
+                return y;
+        }
+        return -1;
+    };
+    const int topLine = line (m_pageAt.y + 100), secondLine = topLine > 0 ? line (topLine + 2) : -1;
+    ASSERT_GT (secondLine, topLine) << "no staff found";
+    const int space = secondLine - topLine;
+    // the lowest ink of the composer (right of the page's middle, over the staff) and the
+    // highest of the tempo mark (over the measure's start)
+    int composerBottom = -1;
+    for (int y = topLine - 3; y > m_pageAt.y && composerBottom < 0; --y)
+        for (int x = first.x + 450; x < std::min (shot.getWidth(), first.x + 750) && composerBottom < 0; ++x)
+            composerBottom = dark (x, y) ? y : -1;
+    ASSERT_GT (composerBottom, 0) << "no composer drawn";
+    int tempoTop = -1;
+    for (int y = composerBottom - 3 * space; y < topLine - space && tempoTop < 0; ++y)
+        for (int x = first.x - 10; x < first.x + 100 && tempoTop < 0; ++x)
+            tempoTop = dark (x, y) ? y : -1;
+    ASSERT_GT (tempoTop, 0) << "no tempo mark drawn over the first measure";
+    EXPECT_GE (tempoTop - composerBottom, space * 3 / 4) << "the tempo mark's top " << tempoTop << ", the composer's foot " << composerBottom;
+}
+// The Groups palette's pedal dragged under the wizard's piano from the start of measure 1 to
+// beat 4 of measure 2: the line ends where the pointer was let go, in measure 2 at that beat.
+// Before, the drag moved the 700-slot line a click gives, so it ended in the middle of measure 3.
+TEST_F (FirstHourProgramTest, APedalDraggedUnderTwoMeasuresEndsWhereItIsLetGo)
+{
+    const juce::File saved = m_home.getChildFile ("pedal.kstx");
+    ASSERT_NO_FATAL_FAILURE (NewPianoScore (saved));
+    // under the bass staff
+    const auto from = PointOf (saved, 0, 0, -6, 0, 1), to = PointOf (saved, 1, 1440, -6, 0, 1);
+    ASSERT_TRUE (from.x >= 0 && to.x > from.x) << "the page was not found on the screen";
+    const juce::Point<int> kPedalCell { 72, 433 }; // the Groups palette's "Ped."
+    Click (kPedalCell.x, kPedalCell.y);
+    Drag (from, to);
+    Keys ("Escape");
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 716 }, "first-hour-pedal-drag.png"); // for review
+    PageDrawing drawing;
+    CScore s;
+    gActiveScore = gMainScore = &s;
+    ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
+    std::vector<CPedal*> pedals;
+    for (CScoreItem* it = nullptr; s.GetTrkBar (0, 0)->GetNextItem (it, PEDAL_OBJ);)
+        if (! it->IsDeleted())
+            pedals.push_back (static_cast<CPedal*> (it));
+    ASSERT_EQ (pedals.size(), 1u) << "no pedal line in measure 1";
+    const int release = s.GetBar (1)->ClockToSlot (1440, false);
+    EXPECT_EQ (pedals[0]->GetEndBar(), 1) << "the line ends in measure " << pedals[0]->GetEndBar() + 1;
+    EXPECT_NEAR (pedals[0]->GetEndSlot(), release, 48) << "the release was at slot " << release;
+    gActiveScore = gMainScore = nullptr;
+}
+
+// Four quarters entered in the wizard's piano score, a C typed over the first and a G7 over the
+// third (the Chords page's pencil): both frames, names and diagrams, stand clear of each other
+// on the page (the first may rise or the measure widen). Before, the frames touched.
+TEST_F (FirstHourProgramTest, TwoChordFramesHalfAMeasureApartStandClearOfEachOther)
+{
+    const juce::File saved = m_home.getChildFile ("Frames.kstx");
+    ASSERT_NO_FATAL_FAILURE (NewPianoScore (saved));
+    ASSERT_TRUE (ClickAt (saved, 0, 0, 2, -10)) << "the page was not found on the screen";
+    Keys ("ctrl+shift+i");
+    Keys ("2");
+    for (int m = 0; m < 7; ++m)
+        Keys ("c Return e Return");
+    Keys ("ctrl+shift+i");
+    Keys ("Escape");
+    Save (saved);
+    ASSERT_EQ (NotesIn (saved, 0, 0).length() > 0, true) << "no notes entered";
+    const auto first = PointOf (saved, 0, 0, 14, 3);
+    ASSERT_GE (first.x, 0);
+    // over the staff across the measure, where the frames print
+    const juce::Rectangle<int> above (first.x - 70, first.y - 150, 420, 150);
+    const juce::Image plain = Screenshot (m_home.getChildFile ("screen.xwd"));
+    Keys ("ctrl+shift+c");
+    Keys ("c");
+    Click (first.x, first.y);
+    Keys ("C Return", false);
+    Save (saved);
+    const juce::Image cShot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (plain.isValid() && cShot.isValid());
+    const auto c = NewInk (plain, cShot, above);
+    ASSERT_GT (c.size(), 60u) << "no C frame drawn over the measure";
+    const auto third = PointOf (saved, 0, 720, 14, 3);
+    ASSERT_GT (third.x, first.x);
+    Keys ("g");
+    Click (third.x, third.y);
+    Keys ("G 7 Return Escape", false);
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    const juce::Image gShot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (gShot.isValid());
+    DifferingFromReference (gShot, { 0, 0, 1280, 716 }, "first-hour-two-frames.png"); // for review
+    const auto shift = MarkerShift (gShot, c);
+    ASSERT_GE (shift.y, 0) << "the C frame is not drawn whole";
+    // the C's ink where it stands now, two pixels round it
+    std::set<std::pair<int, int>> cNow, nearC;
+    for (const auto p : c)
+    {
+        cNow.insert ({ p.x + shift.x, p.y - shift.y });
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                nearC.insert ({ p.x + shift.x + dx, p.y - shift.y + dy });
+    }
+    int g = 0, touching = 0;
+    for (const auto p : NewInk (cShot, gShot, above))
+        if (cNow.count ({ p.x, p.y }) == 0)
+        {
+            ++g;
+            touching += nearC.count ({ p.x, p.y }) != 0 ? 1 : 0;
+        }
+    EXPECT_GT (g, 60) << "no G7 frame drawn over the measure";
+    EXPECT_EQ (touching, 0) << "the G7 frame touches the C frame (risen " << shift.y << " pixels)";
 }
 
 namespace
