@@ -171,7 +171,7 @@ void CPage::MeasureTitles (const TLayoutContext& lc)
     dc.score = score;
     dc.page = this;
     dc.engraver = lc.engraver;
-    dc.prefs = DrawPrefsOf (gPrefs);
+    // real titles only: the screen's empty-title places are not what the page must make room for
     for (int kind = 0; kind < 4; ++kind)
     {
         TTitleItem t {};
