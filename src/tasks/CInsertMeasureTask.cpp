@@ -1,4 +1,6 @@
 #include "tasks/CInsertMeasureTask.h"
+#include <cstdint>
+#include "items/CPedal.h"
 #include "commands/ProgramDrawState.h"
 #include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
@@ -60,6 +62,20 @@ bool CInsertMeasureTask::DoDialog()
     return true;
 }
 
+// The change points of a pedal of measure `start` at or after the inserted measures move on by
+// them; false (nothing moved) when a point would then lie further than its record reaches.
+bool CInsertMeasureTask::MovePedalPoints (CPedal& pedal, int start) const
+{
+    const int first = (m_firstBar - start) * 1024, by = m_count * 1024;
+    for (int k = 0; k < pedal.PointsInRecord(); ++k)
+        if (const TBendPoint* p = pedal.GetBendPoint (k); pedal.GetSlot() + p->slot >= first && p->slot + by > INT16_MAX)
+            return false;
+    for (int k = 0; k < pedal.PointsInRecord(); ++k)
+        if (TBendPoint* p = pedal.GetBendPoint (k); pedal.GetSlot() + p->slot >= first)
+            p->slot = (int16_t) (p->slot + by);
+    return true;
+}
+
 void CInsertMeasureTask::RepairSpanners()
 {
     const int tracks = m_pScore->GetNumTracks();
@@ -76,8 +92,10 @@ void CInsertMeasureTask::RepairSpanners()
                 if (it->IsDeleted() || n <= 0 || c + n < m_firstBar)
                     continue;
                 auto* item = static_cast<CBarItem*> (it);
-                // a pedal line ties no notes: a deletion shortens it with the other lines
-                if (item->IsTieType() && (m_bInsert || it->GetStatus() != PEDAL_OBJ))
+                // a pedal line ties no notes: a deletion shortens it with the other lines, an
+                // insertion lengthens it, its change points after the new measures moving on
+                const bool pedal = it->GetStatus() == PEDAL_OBJ && (! m_bInsert || MovePedalPoints (static_cast<CPedal&> (*item), c));
+                if (item->IsTieType() && ! pedal)
                     item->Delete (ProgramLayoutContext (tb->m_pScore), tb);
                 // an insertion leaves the spanner its music: its end moves with the measures
                 // it reached (a deletion shortens or cuts the others in CScore::DeleteBars)

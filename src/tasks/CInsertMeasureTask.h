@@ -19,5 +19,6 @@ public:
 
 private:
     void RepairSpanners();
+    bool MovePedalPoints (class CPedal& pedal, int start) const;
     void CarryClefsAndKeys();
 };

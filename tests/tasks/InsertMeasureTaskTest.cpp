@@ -9,6 +9,7 @@
 #include "dialogs/CAddBarDlg.h"
 #include "items/CHairpin.h"
 #include "items/CKeySig.h"
+#include "items/CPedal.h"
 #include "playback/CMidi.h"
 #include "score/CBar.h"
 #include "tasks/CScoreTask.h"
@@ -169,6 +170,70 @@ TEST_F (InsertMeasureTest, InsertingKeepsTheMusicOfASpannerReachingTheInsertionP
     ASSERT_EQ (h.size(), 1u);
     EXPECT_EQ (h[0]->GetEndBar(), 5);
     EXPECT_EQ (h[0]->GetEndSlot(), 200);
+}
+
+// A pedal line from measure 2 to beat 4 of measure 5, changed on beat 3 of measures 3, 4 and 5,
+// with two measures inserted before measure 4: the line keeps its change points and reaches
+// two measures further, the points from measure 4 on moving with their music. Before, the
+// insertion deleted the line.
+TEST_F (InsertMeasureTest, InsertingInsideAPedalLineLengthensItAndMovesItsLaterChangePoints)
+{
+    juce::String x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"3.0\"><part-list><score-part id=\"P1\">"
+                     "<part-name>Piano</part-name></score-part></part-list><part id=\"P1\">";
+    const auto pedal = [] (const char* type) {
+        return juce::String ("<direction placement=\"below\"><direction-type><pedal type=\"") + type + "\" line=\"yes\"/></direction-type></direction>";
+    };
+    for (int m = 0; m < 8; ++m)
+    {
+        x << "<measure number=\"" << m + 1 << "\">";
+        if (m == 0)
+            x << "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes>";
+        for (int beat = 0; beat < 4; ++beat)
+        {
+            if (m == 1 && beat == 0)
+                x << pedal ("start");
+            if (m >= 2 && m <= 4 && beat == 2)
+                x << pedal ("change");
+            if (m == 4 && beat == 3)
+                x << pedal ("stop");
+            x << "<note><pitch><step>C</step><octave>5</octave></pitch><duration>1</duration><type>quarter</type></note>";
+        }
+        x << "</measure>";
+    }
+    x << "</part></score-partwise>\n";
+    const juce::File f = File ("pedal-line.musicxml");
+    ASSERT_TRUE (f.replaceWithText (x));
+    ASSERT_TRUE (gDocManager.OpenScore (f, false));
+    CScore* s = gActiveScore;
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumBars(), 8);
+    // "end bars:slot @bars:slot ..." of the one pedal of measure 2, points from its measure
+    const auto pedalOf = [] (CScore& sc) {
+        juce::StringArray out;
+        for (CScoreItem* it = nullptr; sc.GetTrkBar (0, 1)->GetNextItem (it, PEDAL_OBJ);)
+            if (! it->IsDeleted())
+            {
+                auto* p = static_cast<CPedal*> (it);
+                juce::String said = juce::String (p->GetEndBar()) + ":" + juce::String (p->GetEndSlot());
+                for (int k = 0; k < p->PointsInRecord(); ++k)
+                {
+                    const int place = p->GetSlot() + p->GetBendPoint (k)->slot;
+                    said << " @" << place / 1024 << ":" << place % 1024;
+                }
+                out.add (said);
+            }
+        return out.joinIntoString (", ");
+    };
+    const juce::String read = pedalOf (*s);
+    ASSERT_EQ (read, "3:768 @1:512 @2:512 @3:512");
+    gDocManager.SetCurrentPosition (true, 0, 3, 0);
+    const juce::MemoryBlock before = SavedBytes (s);
+    Run (9216, [] (CAddBarDlg& d) { Type (d.m_count, 2, d); }); // before measure 4
+    ASSERT_EQ (s->GetNumBars(), 10);
+    EXPECT_EQ (pedalOf (*s), "5:768 @1:512 @4:512 @5:512");
+    CheckUndoRedo (s, before);
+    CTaskRunner::Undo (*s);
+    EXPECT_EQ (pedalOf (*s), read);
 }
 
 TEST_F (InsertMeasureTest, AKeyChangedInsideTheRangeReachesTheNextMeasure)
