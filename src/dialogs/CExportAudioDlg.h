@@ -42,7 +42,8 @@ public:
     juce::String MakeExportFileName (const juce::String& suffix) const;
     void ExportOneFile();
     void ExportNextTrack();
-    void StopExport();
+    // Ends the file being written; bStopped when the user ended it before the score's end.
+    void StopExport (bool bStopped = false);
     void UpdateControls();
     bool IsExporting() { return isTimerRunning(); }
 
@@ -52,6 +53,9 @@ public:
     juce::uint32 m_tailUntil = 0; // the end played: the file closes at this time (0: still playing)
     juce::File m_writing;          // the file being written
     juce::StringArray m_written;   // the names of the files the last export closed, for the status
+    bool m_stopped = false;        // the last export was stopped before its end
+    double m_stoppedSeconds = 0.0; // what the stopped file holds
+    juce::uint32 m_startedMs = 0;  // when the file being written was started
     CEditBox m_fileName;
     CButton m_folderBtn, m_startBtn;
     CComboBox m_channelList, m_formatList, m_rateList, m_bitsList;
