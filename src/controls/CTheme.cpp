@@ -1,5 +1,6 @@
 #include "controls/CTheme.h"
 #include "app/TPreferences.h"
+#include "platform/FontAliases.h"
 #include "platform/FontCoverage.h"
 
 namespace
@@ -36,13 +37,19 @@ juce::Font CTheme::FontFor (const juce::Font& font, const juce::String& text)
     const juce::Typeface::Ptr face = font.getTypefacePtr();
     if (face == nullptr)
         return font;
-    const juce::String family = face->getName();
+    // a family the framework has not met (the interface's "Arial") draws in a stand-in face
+    // that has no name: the family it stands for is the one to ask
+    juce::String family = face->getName();
+    if (family.isEmpty())
+        family = ResolveFontAlias (font.getTypefaceName());
     const int style = (font.isBold() ? 1 : 0) | (font.isItalic() ? 2 : 0);
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
         if (const juce::juce_wchar c = p.getAndAdvance(); MayComeFromAnotherFace (c) && ! FontHasCode (family, style, (int) c))
         {
+            // the framework draws a family by name only once it knows the family's files; one it
+            // has not met yet would come out in its default face, box and all
             const juce::String other = FindFamilyWithCode (family, style, (int) c);
-            return other.isNotEmpty() ? juce::Font (other, font.getHeight(), font.getStyleFlags()) : font;
+            return other.isNotEmpty() ? juce::Font (ResolveFontAlias (other), font.getHeight(), font.getStyleFlags()) : font;
         }
     return font;
 }

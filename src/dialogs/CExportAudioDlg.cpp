@@ -245,7 +245,8 @@ void CExportAudioDlg::buttonClicked (juce::Button* button)
         }
         else
         {
-            StopExport (true);
+            m_stopped = true;
+            StopExport();
         }
         UpdateControls();
         return;
@@ -426,19 +427,18 @@ bool CExportAudioDlg::StartWriting (const juce::String& path)
     return false;
 }
 
-void CExportAudioDlg::StopExport (bool bStopped)
+void CExportAudioDlg::StopExport()
 {
     stopTimer();
     m_tailUntil = 0;
     CTransport::DoCommand (kStop);
     if (gAudioEngine != nullptr)
         gAudioEngine->StopAudioExport();
-    if (bStopped && m_writing != juce::File())
+    if (m_stopped && m_writing != juce::File())
     {
         // an offline render counts what it wrote (its thread ended above); in real time the
         // file grew with the clock
         const int64_t samples = gAudioEngine != nullptr ? gAudioEngine->GetExportedSamples() : 0;
-        m_stopped = true;
         m_stoppedSeconds = samples > 0 && gExportSampleRate > 0 ? (double) samples / gExportSampleRate
                                                                : (juce::Time::getMillisecondCounter() - m_startedMs) / 1000.0;
     }

@@ -42,8 +42,7 @@ public:
     juce::String MakeExportFileName (const juce::String& suffix) const;
     void ExportOneFile();
     void ExportNextTrack();
-    // Ends the file being written; bStopped when the user ended it before the score's end.
-    void StopExport (bool bStopped = false);
+    void StopExport();
     void UpdateControls();
     bool IsExporting() { return isTimerRunning(); }
 
@@ -52,8 +51,8 @@ public:
     double m_progress = 0.0;
     juce::uint32 m_tailUntil = 0; // the end played: the file closes at this time (0: still playing)
     juce::File m_writing;          // the file being written
+    bool m_stopped = false;        // the user stopped the export before the score's end
     juce::StringArray m_written;   // the names of the files the last export closed, for the status
-    bool m_stopped = false;        // the last export was stopped before its end
     double m_stoppedSeconds = 0.0; // what the stopped file holds
     juce::uint32 m_startedMs = 0;  // when the file being written was started
     CEditBox m_fileName;

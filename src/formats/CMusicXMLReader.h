@@ -213,6 +213,7 @@ struct TXmlItem
     bool above = true;
     bool hasX = false;
     int x = 0, relX = 0, y = 0; // as each maker reads them
+    bool hasY = true;           // words: the file gives their height
     int playOffset = 0;
     juce::String text;
     TFontInfo font {};

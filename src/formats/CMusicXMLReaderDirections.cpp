@@ -4,12 +4,11 @@
 #include "formats/CMusicXMLReader.h"
 #include "layout/PlaceSystem.h"
 #include "layout/PlaceTexts.h"
+#include "layout/PlaceWordsBelow.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <new>
-#include <numeric>
 #include <vector>
 #include "app/AppGlobals.h"
 #include "app/Helpers.h"
@@ -435,6 +434,7 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
         markedTempo = markedTempo || tag == "metronome" || (tag == "words" && d.hasSoundTempo);
     }
     // words on the line of the direction's dynamic stand beside it, before or after it as written
+    // (the layout sets them there)
     const auto dynamic = std::find_if (read.begin(), read.end(), [this] (const TTypeRead& t) {
         return t.dynamics && t.end == t.item + 1 && m_items[t.item].kind == TXmlItem::kDynamic;
     });
@@ -444,6 +444,8 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
         {
             const TXmlItem& dyn = m_items[dynamic->item];
             m_dynamicWords.push_back ({ dyn.track, dyn.measure, dyn.staff, dyn.value, m_items[t.item].text, t.item > dynamic->item, t.hasX });
+            // their height is the dynamic's: they start on its side where entered words do
+            m_items[t.item].hasY = false;
         }
     if (d.hasSoundTempo && ! markedTempo)
         SoundTempo (d.soundTempo, DirectionClock (d));
@@ -695,10 +697,11 @@ int CMusicXMLReader::ReadWords (const juce::XmlElement& e, const TXmlDirection& 
     // relative-y moves the words from where default-y (else the staff's edge on their side)
     // puts them, up when positive
     const int relY = Tenths (e, "relative-y");
-    // with neither, words under the staff hang from a space below its bottom line: their offset
-    // is taken from their top less 16 units a point and a margin, and their letters rise a little
-    // higher than that in large sizes
-    if (! e.hasAttribute ("relative-y") && ! e.hasAttribute ("default-y"))
+    // with neither, plain words start where entered words do (MakeText); tempo words under the
+    // staff hang from a space below its bottom line: their offset is taken from their top less 16
+    // units a point and a margin, and their letters rise a little higher than that in large sizes
+    r.hasY = e.hasAttribute ("relative-y") || e.hasAttribute ("default-y");
+    if (! r.hasY)
     {
         // a point is a larger share of a smaller staff's space
         const int staffSize = m_pTrack != nullptr ? std::max (8, (int) m_pTrack->m_staffSize) : 21;
@@ -984,11 +987,15 @@ int CMusicXMLReader::ReadPedal (const juce::XmlElement& e, const TXmlDirection& 
             m_pedal.y = Tenths (e, "default-y") * -100 / 10;
         else
         {
-            int r = Tenths (e, "relative-y") * -100 / 10;
-            if (r == 0)
-                r = 400;
-            // pedal marks stand under the staff unless the file places them above
-            m_pedal.y = d.placement == 1 ? -r : r + 400;
+            const int r = Tenths (e, "relative-y") * -100 / 10;
+            // pedal marks stand under the staff unless the file places them above (y counts
+            // hundredths of a space down from the top line); a sign or line the file does not
+            // place stands where the pedal tool puts one, so that a pedal entered and one
+            // imported print alike
+            if (d.placement == 1)
+                m_pedal.y = r != 0 ? -r : -400;
+            else
+                m_pedal.y = r != 0 ? r + 400 : 200 - 50 * CPedal::kToolSPos;
         }
         // a line unless the file says "no" (as the program's own export writes a sign alone)
         m_pedal.value = e.hasAttribute ("line") && e.getStringAttribute ("line") != "no" ? 2 : 0;
@@ -1516,7 +1523,8 @@ bool CMusicXMLReader::MakeText (const TXmlItem& r)
     x->Init (2, playback);
     x->SetStaff (r.staff);
     x->m_hOffset = Short (h);
-    x->m_vOffset = Short (vOffset);
+    // words the file gives no height start where entered words do: the layout places both
+    x->m_vOffset = Short (r.hasY ? vOffset : CExpression::EnteredVOffset (r.above));
     x->m_font = r.font;
     x->Set (CExpression::kHasText, true);
     x->SetText (r.text);
@@ -1755,19 +1763,7 @@ void ForEachShownTrkBar (CScore& s, CArtist* artist, F&& f)
     ForEachShownTrkBar (s, artist, 0, s.GetNumTracks(), 0, s.GetNumBars(), f);
 }
 
-// Moves an item's box by dx, dy view pixels through its offsets, as near as their units allow.
-void MoveBoxBy (const TItemPlace& place, CBarItem& item, int dx, int dy)
-{
-    const TRect at = item.GetRect (place);
-    const int h = item.GetHOffset(), v = item.GetVOffset();
-    item.SetHOffset (h + 100);
-    item.SetVOffset (v + 100);
-    const TRect step = item.GetRect (place);
-    const int perX = step.x - at.x, perY = step.y - at.y;
-    item.SetHOffset (perX != 0 ? std::clamp (h + dx * 100 / perX, -32000, 32000) : h);
-    item.SetVOffset (perY != 0 ? std::clamp (v + dy * 100 / perY, -32000, 32000) : v);
-}
-void PlaceWordsBelowSystem (CScore& s, CArtist* artist, CLine& line);
+void MoveWordsBelowSystem (CScore& s, CLine& line);
 } // namespace
 
 void CMusicXMLReader::SetDynamicsAsWritten()
@@ -1808,10 +1804,12 @@ void CMusicXMLReader::SetDynamicsAsWritten()
             }
             if (words.empty())
                 continue;
-            // the words written on its line in its direction: before or after it as written,
-            // unless the file places them across
+            // the layout sets the words at its place on its line, after it or before it as they
+            // stand: those written before it that the file does not place across end where it
+            // starts, the nearest last written
+            std::vector<CExpression*> ahead;
             const TRect at = d->GetRect (place);
-            int before = at.x - pad, after = at.x + at.w + pad;
+            const bool over = 2 * at.y + at.h < staff.GetTopLineY (place.page, sub) + staff.GetBottomLineY (place.page, sub);
             for (const TDynamicWords& w : m_dynamicWords)
             {
                 if (w.track != t || w.measure != b || w.staff != d->GetStaff() || w.kind != d->GetKind())
@@ -1821,21 +1819,26 @@ void CMusicXMLReader::SetDynamicsAsWritten()
                 });
                 if (x == words.end())
                     continue;
-                CExpression* e = *x;
+                // on the side of the staff the dynamic stands
+                (*x)->m_vOffset = Short (CExpression::EnteredVOffset (over));
+                if (! w.after && ! w.ownX)
+                    ahead.push_back (*x);
                 *x = nullptr; // one dynamic's
-                const TRect r = e->GetRect (place);
-                const int dx = w.ownX ? 0 : w.after ? after - r.x : before - (r.x + r.w);
-                const int dy = (at.y + at.h / 2) - (r.y + r.h / 2);
-                MoveBoxBy (place, *e, dx, dy);
-                const TRect moved = e->GetRect (place);
-                (w.after ? after : before) = w.after ? moved.x + moved.w + pad : moved.x - pad;
+            }
+            const float perX = (float) staff.UnitsToScreen (m_pScore, 1000, sub) / 1000.0f;
+            int end = at.x;
+            for (auto e = ahead.rbegin(); e != ahead.rend() && perX > 0.0f && place.artist != nullptr; ++e)
+            {
+                const TRect r = PrintedBox (*place.artist, m_pScore, **e, place);
+                (*e)->m_hOffset = Short (std::clamp ((*e)->m_hOffset + (int) std::floor ((float) (end - (r.x + r.w)) / perX), -32000, 32000));
+                end -= r.w;
             }
         }
     });
     m_dynamicSides.clear();
     m_dynamicWords.clear();
     for (int l = 0; l < s.GetLineCount(); ++l)
-        PlaceWordsBelowSystem (s, measuring.artist, *s.GetLine (l));
+        MoveWordsBelowSystem (s, *s.GetLine (l));
     m_modes.autoPlace = m_bAutoPlace;
     PlaceSystems (s, Layout());
 }
@@ -1843,10 +1846,10 @@ void CMusicXMLReader::SetDynamicsAsWritten()
 namespace
 {
 // Words the file places far below the system's lowest staff (a poem under the music, placed on
-// the file's page): they keep their columns and the spacing of their lines, and stand together
-// under everything the lowest staff prints in the system. They go to the lowest staff's part,
-// so that the staves spread later keep them there and the next system makes room for them.
-void PlaceWordsBelowSystem (CScore& s, CArtist* artist, CLine& line)
+// the file's page) go to the lowest staff's part, where they stand as the file puts them: the
+// staves spread later keep them there, the next system makes room for them, and the layout
+// sets them in rows under what that staff prints.
+void MoveWordsBelowSystem (CScore& s, CLine& line)
 {
     const int lowest = line.GetLastVisibleStaff();
     const CStaff* low = lowest >= 0 ? line.GetStaff (lowest) : nullptr;
@@ -1854,157 +1857,38 @@ void PlaceWordsBelowSystem (CScore& s, CArtist* artist, CLine& line)
         return;
     const CPage* page = line.GetPage();
     const int lowSub = std::max (1, low->GetNumStaves()) - 1;
-    const int bottomLine = std::max (low->GetTopLineY (page, lowSub), low->GetBottomLineY (page, lowSub));
-    // further down than any staff's own marks and syllables reach
-    const int reach = bottomLine + low->UnitsToScreen (&s, 1000, lowSub);
-    struct TFar
-    {
-        int track, bar;
-        CBarItem* item;
-        TRect box;
-        int width, space; // as printed: the words and a space after them
-    };
-    std::vector<TFar> words;
-    const int endBar = line.m_firstBar + line.m_numBars;
-    ForEachShownTrkBar (s, artist, 0, s.GetNumTracks(), line.m_firstBar, endBar, [&] (int t, int b, CTrkBar& tb, const CStaff&, const TItemPlace& place) {
-        if (! line.IsStaffVisible (t))
-            return;
-        for (CScoreItem* it = nullptr; tb.GetNextItem (it, EXPRESSION_OBJ);)
-        {
-            auto* o = static_cast<CBarItem*> (it);
-            if (! o->IsLive() || o->IsHidden() || ! static_cast<const CExpression*> (o)->Has (CExpression::kPrintText))
-                continue;
-            const TRect r = o->GetRect (place);
-            if (r.h > 0 && r.y > reach)
-                words.push_back ({ t, b, o, r, PrintedBox (*artist, &s, *o, place).w,
-                                   PrintedStrWidth (*artist, &s, WordsFont (*static_cast<const CExpression*> (o)), " ") });
-        }
-    });
-    if (words.empty())
-        return;
-    std::vector<const CBarItem*> far;
-    for (const TFar& w : words)
-        far.push_back (w.item);
-    std::sort (far.begin(), far.end());
-    // the lowest staff's notes, syllables and marks across the system
-    int floor = bottomLine;
-    ForEachShownTrkBar (s, artist, lowest, lowest + 1, line.m_firstBar, endBar, [&] (int, int, CTrkBar& tb, const CStaff&, const TItemPlace& place) {
-        for (CScoreItem* it = nullptr; tb.GetNextItem (it, 0);)
-        {
-            auto* o = static_cast<CBarItem*> (it);
-            if (! o->IsLive() || o->IsHidden() || std::binary_search (far.begin(), far.end(), o))
-                continue;
-            const TRect r = o->GetRect (place);
-            if (r.w > 0 && r.h > 0)
-                floor = std::max (floor, r.y + r.h);
-        }
-    });
-    // top down: lines the file sets close keep their distance, wider gaps (words the file
-    // spreads over its page) close to two lines' height
-    std::stable_sort (words.begin(), words.end(), [] (const TFar& a, const TFar& b) { return a.box.y < b.box.y; });
-    std::vector<TPoint> at (words.size());
-    at[0].y = floor + low->UnitsToScreen (&s, 100, lowSub);
-    for (size_t i = 1; i < words.size(); ++i)
-        at[i].y = at[i - 1].y + std::min (words[i].box.y - words[i - 1].box.y, 2 * words[i - 1].box.h);
-    for (size_t i = 0; i < words.size(); ++i)
-        at[i].x = words[i].box.x;
-    // words set in a row (within half a line of its first) keep a space between them: the
-    // file's columns are for its own font, and ours may be wider. A word the file itself sets
-    // well into the one before it is no neighbour of it in the row: it keeps its place.
-    std::vector<std::vector<size_t>> rows;
-    for (size_t first = 0, end = 0; first < words.size(); first = end)
-    {
-        for (end = first + 1; end < words.size() && at[end].y < at[first].y + words[first].box.h / 2;)
-            ++end;
-        std::vector<size_t>& row = rows.emplace_back (end - first);
-        std::iota (row.begin(), row.end(), first);
-        std::stable_sort (row.begin(), row.end(), [&at] (size_t a, size_t b) { return at[a].x < at[b].x; });
-        int free = std::numeric_limits<int>::min();
-        for (size_t k = 0; k < row.size(); ++k)
-        {
-            const size_t i = row[k];
-            const TFar* before = k > 0 ? &words[row[k - 1]] : nullptr;
-            if (before == nullptr || before->box.x + before->width - words[i].box.x <= words[i].space)
-                at[i].x = std::max (at[i].x, free);
-            free = std::max (free, at[i].x + words[i].width + words[i].space);
-        }
-    }
-    // the file's columns may run past the system (a page laid out wider than ours): the words
-    // move left together as far as the system's start, a row still too long moves on alone as
-    // far, and what is left past the end goes on in a line of its own under the row, from the
-    // system's start, pushing the rows after it down
-    const int left = low->GetLeft (page), right = low->GetRight (page);
-    int start = std::numeric_limits<int>::max(), end = std::numeric_limits<int>::min();
-    for (size_t i = 0; i < words.size(); ++i)
-    {
-        start = std::min (start, at[i].x);
-        end = std::max (end, at[i].x + words[i].width);
-    }
-    if (end > right)
-    {
-        const int back = std::min (end - right, std::max (0, start - left));
-        int down = 0;
-        for (const std::vector<size_t>& row : rows)
-        {
-            int lineHeight = 0, rowStart = std::numeric_limits<int>::max(), rowEnd = std::numeric_limits<int>::min();
-            for (size_t i : row)
-            {
-                lineHeight = std::max (lineHeight, words[i].box.h);
-                rowStart = std::min (rowStart, at[i].x - back);
-                rowEnd = std::max (rowEnd, at[i].x - back + words[i].width);
-            }
-            int lines = 0, offset = back + std::clamp (rowEnd - right, 0, std::max (0, rowStart - left));
-            for (size_t i : row)
-            {
-                int x = at[i].x - offset;
-                if (x + words[i].width > right && x > left)
-                {
-                    ++lines;
-                    offset = at[i].x - left;
-                    x = left;
-                }
-                at[i].x = x;
-                at[i].y += down + lines * lineHeight;
-            }
-            down += lines * lineHeight;
-        }
-    }
-    // offsets are whole units of the staff and a long move rounds: the box is measured again and
-    // moved by what is left, a few times at most
-    const auto moveTo = [artist] (CTrkBar& tb, CBarItem& o, TPoint to) {
-        const TItemPlace place = PlaceOf (MeasuredWhereShown (&tb), artist);
-        for (int k = 0; k < 4; ++k)
-        {
-            const TRect r = o.GetRect (place);
-            if (r.x == to.x && r.y == to.y)
-                break;
-            MoveBoxBy (place, o, to.x - r.x, to.y - r.y);
-        }
-    };
-    // the lowest part's own first: a copy put into its measures moves their records
-    for (size_t i = 0; i < words.size(); ++i)
-        if (words[i].track == lowest)
-            moveTo (*s.GetTrkBar (lowest, words[i].bar), *words[i].item, at[i]);
     std::vector<CTrkBar*> emptied;
-    for (size_t i = 0; i < words.size(); ++i)
+    for (int t = 0; t < s.GetNumTracks(); ++t)
     {
-        const TFar& w = words[i];
-        if (w.track == lowest)
-            continue;
-        CScoreItem* copy = w.item->Clone();
-        if (copy == nullptr)
-            continue;
-        CTrkBar* from = s.GetTrkBar (w.track, w.bar);
-        CTrkBar* to = s.GetTrkBar (lowest, w.bar);
-        static_cast<CBarItem*> (copy)->SetStaff (lowSub);
-        auto* moved = static_cast<CBarItem*> (to->InsertItem (copy, false));
-        CScoreItem::FreeClone (copy);
-        if (moved == nullptr)
-            continue;
-        w.item->Delete (from);
-        if (std::find (emptied.begin(), emptied.end(), from) == emptied.end())
-            emptied.push_back (from);
-        moveTo (*to, *moved, at[i]);
+        const CStaff* own = t != lowest && line.IsStaffVisible (t) ? line.GetStaff (t) : nullptr;
+        for (int b = line.m_firstBar; own != nullptr && b < line.m_firstBar + line.m_numBars; ++b)
+        {
+            CTrkBar* from = s.GetTrkBar (t, b);
+            CTrkBar* to = s.GetTrkBar (lowest, b);
+            if (from == nullptr || to == nullptr)
+                continue;
+            for (CScoreItem* it = nullptr; from->GetNextItem (it, EXPRESSION_OBJ);)
+            {
+                auto* o = static_cast<CExpression*> (it);
+                if (! StandsFarUnderSystem (s, line, *own, *o))
+                    continue;
+                // where the file puts it on the page, from the lowest staff
+                const int y = own->OffsetToY (page, o->m_vOffset + o->m_repelVOffset, o->GetStaff());
+                CScoreItem* copy = o->Clone();
+                if (copy == nullptr)
+                    continue;
+                auto* moved = static_cast<CExpression*> (copy);
+                moved->SetStaff (lowSub);
+                moved->m_vOffset = Short ((int64_t) low->YToOffset (page, y, lowSub) - moved->m_repelVOffset);
+                const bool put = to->InsertItem (copy, false) != nullptr;
+                CScoreItem::FreeClone (copy);
+                if (! put)
+                    continue;
+                o->Delete (from);
+                if (std::find (emptied.begin(), emptied.end(), from) == emptied.end())
+                    emptied.push_back (from);
+            }
+        }
     }
     for (CTrkBar* tb : emptied)
         tb->PackItems();
@@ -2140,9 +2024,12 @@ bool CMusicXMLReader::MakePedal (const TXmlItem& r)
     p->m_type = 2; // the pedal mark, then its line
     p->SetAbove (r.above);
     p->m_startHOffset = Short (10 * (int64_t) r.x);
-    p->m_startSPos = p->m_endSPos = 4;
-    p->m_startVOffset = Short (r.y);
-    p->m_endVOffset = Short ((int64_t) r.y - 100);
+    // under the staff from the pedal tool's staff position, the file's height the offset from it
+    const int sPos = r.above ? 4 : CPedal::kToolSPos;
+    const int64_t v = (int64_t) r.y - (200 - 50 * sPos);
+    p->m_startSPos = p->m_endSPos = (int16_t) sPos;
+    p->m_startVOffset = Short (v);
+    p->m_endVOffset = Short (v - 100);
     p->m_endBar = (int16_t) (r.endMeasure - r.measure);
     p->m_endSlot = (int16_t) endBar->ClockToSlot (r.endClock, false);
     p->SetCtrlNum (0, CPedal::kDefaultController);

@@ -152,6 +152,7 @@ private:
     void WriteNote (juce::XmlElement& measure, CRawNote* note);
     void WriteRest (juce::XmlElement& measure, CRawHead* rest);
     void WriteSymbolFermatas (juce::XmlElement& note, CRawHead* item);
+    void WriteFermataSymbols (juce::XmlElement& note, int staff, int voice, int from, int to);
     // the id of the part's instrument that sounds an unpitched note's key (made on first use)
     juce::String UnpitchedInstrument (int key);
     // the instruments of the unpitched keys, added to each part's score-part

@@ -465,6 +465,8 @@ void CMusicXMLWriter::WriteMeasureRest (juce::XmlElement& measure, int staff)
     TextChild (note, "voice", juce::String (m_voiceNumbers[std::clamp (staff, 0, 3)][0]));
     if (m_pTrack->GetNumStaves() > 1)
         TextChild (note, "staff", juce::String (staff + 1));
+    // a fermata clicked into the empty measure stands over its rest
+    WriteFermataSymbols (note, staff, -1, 0, m_pBar->GetTotalClocks());
     m_position = m_measureStart + clocks;
     m_docPos += divisions;
 }
@@ -725,17 +727,26 @@ void CMusicXMLWriter::WriteNote (juce::XmlElement& measure, CRawNote* n)
     }
 }
 
-// A fermata set from the symbols stands over the note or rest of its place as a mark would;
-// a chord takes it once, and a note whose own mark is a fermata already has one.
+// A fermata set from the symbols stands over the note or rest that sounds at its clock, as a
+// mark would (one clicked over a rest keeps the click's clock); a chord takes it once, and a
+// note whose own mark is a fermata already has one.
 void CMusicXMLWriter::WriteSymbolFermatas (juce::XmlElement& note, CRawHead* r)
 {
     for (int i = 0; i < r->GetNumMarks(); ++i)
         if (const TMark* mark = r->GetMark (i); mark != nullptr && (mark->flags & TMark::kDeleted) == 0 && mark->IsFermata())
             return;
+    const int end = r->GetClock() + std::max (1, (int) (DurationDivisions (r) / m_clockDivisions));
+    WriteFermataSymbols (note, r->GetStaff(), r->GetVoice(), r->GetClock(), end);
+}
+
+// The fermatas of the symbols of a staff (of one voice, or any with -1) whose clocks lie in
+// [from, to), as the note's articulations.
+void CMusicXMLWriter::WriteFermataSymbols (juce::XmlElement& note, int staff, int voice, int from, int to)
+{
     for (CBarItem* it = m_pTrkBar->GetFirstItem(); it != nullptr && ! it->IsEOB(); it = it->NextItem())
     {
-        if (it->IsDeleted() || it->GetStatus() != SYMBOL_OBJ || it->GetClock() != r->GetClock() || it->GetStaff() != r->GetStaff()
-            || (it->GetVoice() != r->GetVoice() && ! it->IsAllVoices()))
+        if (it->IsDeleted() || it->GetStatus() != SYMBOL_OBJ || it->GetClock() < from || it->GetClock() >= to
+            || it->GetStaff() != staff || (voice >= 0 && it->GetVoice() != voice && ! it->IsAllVoices()))
             continue;
         const auto* symbol = static_cast<const CSymbol*> (it);
         if (! symbol->Has (CSymbol::kIsMusicChar) || (symbol->m_data != 0xE4C0 && symbol->m_data != 0xE4C1))

@@ -47,13 +47,20 @@ CStaff* EndingStaff (CBar* bar, CStaff* fallback)
 
 int Units (const CScore* score, const CStaff& staff, int v) { return staff.UnitsToScreen (score, v, 0); }
 
-// Screen boxes of what stands under an ending in measures `from` to `to` on `start`'s system
-// over `staff`, the staff the endings take, measured by artist: the chord symbols and the notes,
-// rests, beams and tuplets; a note over the staff as wide as its ledger lines.
-std::vector<TRect> BoxesUnderEnding (CArtist* artist, CBar* start, CStaff* staff, int from, int to,
-                                     const TEngraverSettings& engraver)
+// What stands under an ending, as a screen box; chord symbols apart: they make a row of their own.
+struct TUnderEnding
 {
-    std::vector<TRect> out;
+    TRect box;
+    bool chord = false;
+};
+
+// What stands under an ending in measures `from` to `to` on `start`'s system over `staff`, the
+// staff the endings take, measured by artist: the chord symbols and the notes, rests, beams and
+// tuplets (a note over the staff as wide as its ledger lines), and the measures' signs.
+std::vector<TUnderEnding> BoxesUnderEnding (CArtist* artist, CBar* start, CStaff* staff, int from, int to,
+                                            const TEngraverSettings& engraver)
+{
+    std::vector<TUnderEnding> out;
     CScore* const score = start->m_pScore;
     CLine* const line = start->GetLine();
     if (score == nullptr || line == nullptr)
@@ -81,8 +88,13 @@ std::vector<TRect> BoxesUnderEnding (CArtist* artist, CBar* start, CStaff* staff
                 r.x -= ledger;
                 r.w += 2 * ledger;
             }
-            out.push_back (r);
+            out.push_back ({ r, f->IsGuitarFrame() });
         }
+        // and the measure's own signs, a segno or coda at its start
+        for (CScoreItem* it = nullptr; bar->GetNextItem (it, TEXTJUMPER_OBJ);)
+            if (it->IsLive() && ! static_cast<CBarItem*> (it)->IsHidden())
+                if (const TRect r = it->GetRect (at); r.w > 0 && r.h > 0)
+                    out.push_back ({ r, false });
     }
     return out;
 }
@@ -105,12 +117,14 @@ const TEngraverSettings& EndingEngraver (const TItemPlace& at)
 }
 
 // The bracket moves up over the notes and chord symbols of its measures, all of it at one
-// height: its line over all of them, its number and hooks over those they meet.
+// height: its line over all of them, its number and hooks over the notes they meet, and over
+// every chord symbol: the chord row stands under the whole bracket, a number beside a symbol
+// at one height would read as part of it ("1F").
 // `first`: the part on the ending's own system, with its number and left hook.
 void RaiseEndingOverWhatItSpans (CEnding& e, TPoint& start, TPoint& end, CArtist* artist, CBar& bar, CStaff& staff,
                                  const TEngraverSettings& engraver, bool first)
 {
-    const std::vector<TRect> under = BoxesUnderEnding (artist, &bar, &staff, bar.m_number, bar.m_number + e.GetSpan() - 1, engraver);
+    const std::vector<TUnderEnding> under = BoxesUnderEnding (artist, &bar, &staff, bar.m_number, bar.m_number + e.GetSpan() - 1, engraver);
     if (under.empty())
         return;
     const int gap = std::max (1, (int) staff.GetSpaceSize (bar.m_pScore, 0) / 2);
@@ -131,12 +145,13 @@ void RaiseEndingOverWhatItSpans (CEnding& e, TPoint& start, TPoint& end, CArtist
     // the number's line of text, its descent included, stands over the symbols it meets
     const int textDrop = e.m_text[0] != 0 && first ? std::max (0, -Units (bar.m_pScore, staff, e.m_textVOffset)) + descent : 0;
     int y = start.y;
-    for (const TRect& r : under)
+    for (const TUnderEnding& u : under)
     {
+        const TRect& r = u.box;
         if (r.x + r.w < start.x || r.x > end.x)
             continue;
         int drop = 0;
-        if (r.x < textRight && textLeft < r.x + r.w)
+        if (u.chord || (r.x < textRight && textLeft < r.x + r.w))
             drop = std::max (drop, textDrop);
         if (e.m_startHeight > 0 && first && r.x <= start.x + t && start.x - t <= r.x + r.w)
             drop = std::max (drop, Units (bar.m_pScore, staff, e.m_startHeight));

@@ -37,6 +37,9 @@ public:
     CExpression();
     explicit CExpression (TNoInit t) : CBarItem (t) {}
 
+    // Where words entered over (under) the staff start: a space over its top line (under its
+    // bottom line), in hundredths of a space from the middle line.
+    static constexpr int EnteredVOffset (bool above) { return above ? -300 : 400; }
     // Defaults on a fresh record: the type and playback, printed, no line or enclosure
     // (thickness 16), the default text font at 9 pt, vOffset -300, endSlot = the slot.
     void Init (int type, const TExprPlayback& playback);

@@ -12,6 +12,8 @@ class CPedal : public CBend
 {
 public:
     static constexpr int kDefaultController = 64;
+    // The staff position the pedal tool puts a pedal at: two spaces under the bottom line.
+    static constexpr int kToolSPos = -8;
 
     CPedal();
     explicit CPedal (TNoInit t) : CBend (t) {}

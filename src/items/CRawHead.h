@@ -9,6 +9,7 @@ struct TAttachedItems;
 class CArtist;
 class CScore;
 class CPage;
+class CLine;
 
 // What placing a mark measures with: the artist, the staff (null: none) and the widths in view
 // pixels of the black notehead and of a stem of the item.
@@ -22,6 +23,7 @@ struct TMarkMetrics
     const CPage* page;   // the page the staff is shown on
     int trackType;       // CTrack::m_trackType of the item's track
     CTrkBar* trkBar = nullptr; // the item's track bar, where its beam is looked for (null: none)
+    const CLine* line = nullptr; // the system `staff` is on, when not the item's own
 };
 
 #pragma pack(push, 2)

@@ -2,6 +2,9 @@
 #include "items/CNote.h"
 #include "score/CStaff.h"
 #include "score/CScore.h"
+#include "score/CBar.h"
+#include "score/CTrkBar.h"
+#include "score/TrillLines.h"
 #include "score/ScoreGlobals.h"
 #include "drawing/CArtist.h"
 #include "drawing/TDrawContext.h"
@@ -120,6 +123,11 @@ TPoint CRawHead::GetMarkPlacement (const TMarkMetrics& m, float x, int staff, TM
         else if (IsNote())
         {
             y = GetOuterPos (m.staff, m.trackType, m.trkBar, above);
+            // a trill's sign and line stand clear of all the notes the line passes over
+            if (mark->IsTrill() && mark->HasSection() && m.trkBar != nullptr && m.trkBar->m_pScore != nullptr)
+                if (const CBar* own = m.trkBar->m_pScore->GetBar (m.trkBar->m_number))
+                    if (const CLine* line = m.line != nullptr ? m.line : own->GetLine())
+                        TrillLineOuterPos (*m.trkBar, *static_cast<CRawNote*> (this), *mark, *line, m.staff, m.trackType, above, y);
         }
         else
         {

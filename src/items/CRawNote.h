@@ -98,6 +98,11 @@ public:
     // only).
     int GetEndBar (const TItemPlace& at) const override;
 
+    // Where the wave of the note's trill with a line runs on the note's own system (view
+    // pixels, on its baseline): from after the sign at p (GetMarkPos) to the line's end there, or
+    // the system's end. bar: the note's measure, on: its staff there.
+    void GetTrillWave (CArtist& artist, CScore& score, CBar& bar, const CStaff& on, const TMark& mark, TPoint p, bool parentheses,
+                       TPoint& a, TPoint& b) const;
     // Arpeggio lines, trills with their sections, wave lines and section marks; other marks as
     // the rhythmic base draws them.
     void DrawMark (const TDrawContext& dc, const TMarkMetrics& m, float x, TMark* mark, float fontSize,

@@ -61,6 +61,45 @@ bool CRawNote::ArpeggioRolls (const TMark& mark, int part) const
     return at <= lineTop + u / 2 && at >= lineBottom - u / 2;
 }
 
+namespace
+{
+// Where a trill's sign (at p, GetMarkPos) ends: the wave or the accidental follow it.
+float SignEnd (CArtist& artist, const TMark& mark, TPoint p, float space, bool parentheses)
+{
+    float sx = (float) p.x;
+    if (mark.type > 1)
+        return sx;
+    const int glyph = CRawHead::GetMarkGlyph (&mark, true);
+    if (parentheses)
+        sx += space / 4.0f;
+    return sx + artist.GetGlyphWidthF (glyph);
+}
+} // namespace
+
+void CRawNote::GetTrillWave (CArtist& artist, CScore& score, CBar& bar, const CStaff& on, const TMark& mark, TPoint p, bool parentheses,
+                             TPoint& a, TPoint& b) const
+{
+    const int staff = GetStaff();
+    const float space = on.GetSpaceSize (&score, staff);
+    const auto px = [&] (int units) { return on.PageToPixelsF (&score, units, staff); };
+    const float endOfSign = SignEnd (artist, mark, p, space, parentheses);
+    // an accidental over the line stands in its start
+    const float sectionStart = mark.trill.accidental >= 1 && mark.trill.accidental <= 3 ? endOfSign - space / 2.0f : endOfSign;
+    const float waveW = std::max (1.0f, artist.GetGlyphWidthF (0xEAA9));
+    CLine* line = bar.GetLine();
+    const float lineRight = line != nullptr ? (float) line->GetRight() : (float) bar.GetRight();
+    CBar* endBar = score.GetBar (bar.m_number + mark.trill.endBar);
+    float ex = lineRight;
+    if (endBar != nullptr && endBar->GetLine() == line)
+        ex = (float) TrillLineEndX (*endBar, mark, &on);
+    const float from = sectionStart + px (mark.trill.sectionHOffset);
+    ex = std::min (ex, lineRight - waveW);
+    ex = std::max (ex, from + waveW);
+    const int y = p.y + (int) px (mark.trill.sectionVOffset);
+    a = { (int) from, y };
+    b = { (int) ex, y };
+}
+
 void CRawNote::DrawMark (const TDrawContext& dc, const TMarkMetrics& m, float x, TMark* mark, float fontSize,
                          bool bParentheses)
 {
@@ -103,7 +142,6 @@ void CRawNote::DrawMark (const TDrawContext& dc, const TMarkMetrics& m, float x,
     {
         const TPoint p = GetMarkPos (m, x, staff, mark);
         float sx = (float) p.x;
-        float endOfSign = sx;
         if (mark->type <= 1)
         {
             const int glyph = GetMarkGlyph (mark, true);
@@ -114,20 +152,15 @@ void CRawNote::DrawMark (const TDrawContext& dc, const TMarkMetrics& m, float x,
                 sx += space / 4.0f;
             }
             dc.artist->DrawGlyph (glyph, sx, (float) p.y);
-            endOfSign = sx + dc.artist->GetGlyphWidthF (glyph);
         }
-        float sectionStart = endOfSign;
+        const float endOfSign = SignEnd (*dc.artist, *mark, p, space, bParentheses);
         const int acc = mark->trill.accidental;
         if (acc >= 1 && acc <= 3)
         {
             const int accGlyph = acc == 1 ? 0xE262 : acc == 2 ? 0xE260 : 0xE261;
             dc.artist->UseMusicFont (-1, 0.6f * fontSize);
             if (mark->HasSection())
-            {
-                const float ax = endOfSign + space / 2.0f;
-                dc.artist->DrawGlyph (accGlyph, ax, (float) p.y - space / 2.0f);
-                sectionStart = ax - space;
-            }
+                dc.artist->DrawGlyph (accGlyph, endOfSign + space / 2.0f, (float) p.y - space / 2.0f);
             else
             {
                 const float w = dc.artist->GetGlyphWidthF (accGlyph);
@@ -137,18 +170,8 @@ void CRawNote::DrawMark (const TDrawContext& dc, const TMarkMetrics& m, float x,
         }
         if (mark->HasSection() && dc.bar != nullptr && dc.score != nullptr)
         {
-            const float waveW = std::max (1.0f, dc.artist->GetGlyphWidthF (0xEAA9));
-            CLine* line = dc.bar->GetLine();
-            const float lineRight = line != nullptr ? (float) line->GetRight() : (float) dc.bar->GetRight();
-            CBar* endBar = dc.score->GetBar (dc.bar->m_number + mark->trill.endBar);
-            float ex = lineRight;
-            if (endBar != nullptr && endBar->GetLine() == line)
-                ex = (float) TrillLineEndX (*endBar, *mark, dc.staff);
-            const float from = sectionStart + px (mark->trill.sectionHOffset);
-            ex = std::min (ex, lineRight - waveW);
-            ex = std::max (ex, from + waveW);
-            const int y = p.y + (int) px (mark->trill.sectionVOffset);
-            TPoint a { (int) from, y }, b { (int) ex, y };
+            TPoint a {}, b {};
+            GetTrillWave (*dc.artist, *dc.score, *dc.bar, *dc.staff, *mark, p, bParentheses, a, b);
             dc.artist->DrawGlyphLine (a, b, 0xEAA9);
         }
         return;

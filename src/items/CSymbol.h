@@ -36,6 +36,8 @@ public:
     void AnchorFermata (CTrkBar& tb, TItemSV sv, int slot);
     bool IsRepeatBar() const { return Has (kIsMusicChar) && m_data == 0xE500; }
     bool IsRepeatTwoBars() const { return Has (kIsMusicChar) && m_data == 0xE501; }
+    // The sustain pedal's down (U+E650) or up (U+E655) sign.
+    bool IsPedalSign() const { return Has (kIsMusicChar) && (m_data == 0xE650 || m_data == 0xE655); }
     // Old files: bar types and music characters take the music font; others go through the
     // file's font table; then shrunk to 70 %.
     void ApplyFontMap (const CStdArray<TFontStorage>& table);

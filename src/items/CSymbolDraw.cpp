@@ -14,10 +14,12 @@ using namespace TextItemDraw;
 
 namespace
 {
-// withPart: with the item's own offset in a linked part
+// withPart: with the item's own offset in a linked part. Where the system placement moved it
+// (a pedal sign) is added.
 TPoint Position (const CPage* page, const CSymbol& s, CBar& bar, const CStaff& staff, bool withPart)
 {
-    int h = s.m_hOffset, v = s.m_vOffset;
+    const CPlacedOffsets::TOffset placed = bar.m_pScore != nullptr ? bar.m_pScore->m_placed.Of (s) : CPlacedOffsets::TOffset {};
+    int h = s.m_hOffset + placed.dx, v = s.m_vOffset + placed.dy;
     if (withPart)
     {
         h += s.m_childOffset[0];

@@ -44,7 +44,7 @@ void DrawTrillLinesOn (CRawNote& note, const TDrawContext& dc, CLine& line)
     on.bar = first;
     const int track = note.GetStaff();
     const float W = dc.artist->GetGlyphWidthF (0xE0A4);
-    const TMarkMetrics metrics { dc.artist, staff, W, dc.stemWidth, dc.score, on.page, TrackTypeOf (PlaceOf (dc)), dc.trkBar };
+    const TMarkMetrics metrics { dc.artist, staff, W, dc.stemWidth, dc.score, on.page, TrackTypeOf (PlaceOf (dc)), dc.trkBar, &line };
     const float size = staff->GetMusicFontSize (dc.score, 0);
     dc.artist->UseMusicFont (-1, size);
     const float space = staff->GetSpaceSize (dc.score, track);

@@ -8,7 +8,9 @@
 #include "drawing/MeasureGraphics.h"
 #include "items/CLyric.h"
 #include "items/CEnding.h"
+#include "items/CExpression.h"
 #include "items/CGuitarFrame.h"
+#include "items/CHairpin.h"
 #include "items/CNote.h"
 #include "items/COttava.h"
 #include "items/CTempo.h"
@@ -185,6 +187,23 @@ void StackBy (CScore& score, const CLine& line, CBarItem& item, int dy)
     score.m_placed.Set (item, line.m_number, o);
 }
 
+// Whether r meets the box of words of the track bar (printed words, hairpins written as words)
+// other than item, as they now stand.
+bool MeetsWords (const TItemPlace& at, CTrkBar& tb, const CBarItem& item, const TRect& r)
+{
+    for (CScoreItem* it = nullptr; tb.GetNextItem (it, 0);)
+    {
+        auto* o = static_cast<CBarItem*> (it);
+        if (o == &item || ! o->IsLive() || o->IsHidden() || o->GetStaff() != item.GetStaff())
+            continue;
+        const bool words = (o->IsExpression() && static_cast<CExpression*> (o)->Has (CExpression::kPrintText))
+                           || (o->IsHairpin() && static_cast<CHairpin*> (o)->UsesText());
+        if (words && Meet (o->GetRect (at), r))
+            return true;
+    }
+    return false;
+}
+
 // Two texts of one staff at one place stand one above the other: in the system's order, a text
 // that meets one already placed moves away from its staff (up above the middle line, down
 // below it) until it is clear. A text already clear does not move, so running it again changes
@@ -267,14 +286,19 @@ bool StackTexts (const TLayoutContext& lc, CScore& score, CLine& line, int track
                 continue;
             if (it->IsHairpin())
             {
-                // a hairpin under or over the notes moves off the heads it crosses in its measure
+                // a hairpin under or over the notes moves off the heads it crosses in its measure;
+                // one written as words moved so goes on past the staff's words it then meets (the
+                // words step stacked them round where it stood)
                 const int sub = std::clamp (item->GetStaff(), 0, 2);
                 TRect r = it->GetRect (at);
                 const int step = r.y + r.h / 2 > staff.GetStaffY (line.GetPage(), sub) ? kStackStep : -kStackStep;
-                for (int k = 0; k < kStackSteps && MeetsAny (noteBoxes (sub), r); ++k)
+                const bool asWords = static_cast<CHairpin*> (item)->UsesText();
+                bool moved = false;
+                for (int k = 0; k < kStackSteps && (MeetsAny (noteBoxes (sub), r) || (moved && asWords && MeetsWords (at, *tb, *item, r))); ++k)
                 {
                     StackBy (score, line, *item, step);
                     r = it->GetRect (at);
+                    moved = true;
                 }
                 continue;
             }

@@ -1,15 +1,20 @@
 #include "layout/PlaceSystem.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
 #include "items/CMultiRest.h"
 #include "items/CDynamic.h"
-#include "items/CExpression.h"
 #include "items/CPedal.h"
+#include "items/CRawNote.h"
+#include "items/CSymbol.h"
+#include "items/TMark.h"
 #include "layout/CSkyline.h"
 #include "layout/PlaceEndings.h"
 #include "layout/PlaceMarks.h"
 #include "layout/PlaceTexts.h"
+#include "layout/PlaceWordsBelow.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
@@ -25,11 +30,6 @@ namespace
 constexpr int kMaxSubStaves = 4;
 
 bool Shown (const CBarItem& o) { return o.IsLive() && ! o.IsHidden(); }
-
-bool PrintsWords (const CBarItem& o)
-{
-    return o.IsExpression() && static_cast<const CExpression&> (o).Has (CExpression::kPrintText);
-}
 
 bool Meets (const TRect& a, const TRect& b)
 {
@@ -59,6 +59,7 @@ struct TScratch
     std::vector<TDynamic> dynamics;
     std::vector<std::pair<CBarItem*, TRect>> words;
     std::vector<std::pair<CPedal*, CTrkBar*>> pedals;
+    std::vector<std::pair<CSymbol*, CTrkBar*>> pedalSigns; // pedal marks without a line
     std::vector<uint8_t> reached; // by measure of the system: what is placed reaches it
 };
 
@@ -77,6 +78,36 @@ TRect LinesBand (const CStaff& staff, const CPage* page, int sub, int pad)
     const int a = staff.GetTopLineY (page, sub), b = staff.GetBottomLineY (page, sub);
     const int top = std::min (a, b), bottom = std::max (a, b);
     return { -1000000, top - pad, 2000000, bottom - top + 2 * pad };
+}
+
+// The waves of the note's trills with lines over its staff, where they run on its system: what
+// is placed over the staff stands clear of them as of the notes they pass over.
+void OutlineTrillWaves (TScratch& s, CScore& score, CRawNote& note, const TItemPlace& place, int sub)
+{
+    if (place.artist == nullptr || place.bar == nullptr || place.staff == nullptr || note.GetNumMarks() == 0)
+        return;
+    for (int i = 0; i < note.GetNumMarks(); ++i)
+    {
+        const TMark* m = note.GetMark (i);
+        if (m == nullptr || m->IsDeleted() || ! m->IsTrill() || ! m->HasSection())
+            continue;
+        TMark copy {};
+        std::memcpy ((void*) &copy, (const void*) m, (size_t) m->length);
+        CArtist& artist = *place.artist;
+        artist.PushFont();
+        artist.UseMusicFont (-1, place.staff->GetMusicFontSize (&score, 0));
+        const float x = (float) place.bar->SlotToX (note.GetSlot(), place.staff);
+        const TPoint p = note.GetMarkPos (note.MarkMetrics (artist, &score, place.page, *place.staff, TrackTypeOf (place), place.trkBar), x,
+                                          note.GetMarkStaff (&copy), &copy);
+        TPoint a {}, b {};
+        note.GetTrillWave (artist, score, *place.bar, *place.staff, copy, p, false, a, b);
+        artist.PopFont();
+        if (! copy.DrawsAbove())
+            continue;
+        // the wave's ink, from about half a space over its baseline to a little under it
+        const int space = std::max (1, (int) place.staff->GetSpaceSize (&score, sub));
+        s.above[sub].Add ({ a.x, a.y - 3 * space / 5, b.x - a.x, 3 * space / 4 });
+    }
 }
 
 // Outlines track t's notes, rests, beams and tuplets in the system, each sub-staff apart; a note
@@ -115,6 +146,8 @@ void OutlineStaff (TScratch& s, CScore& score, const CLine& line, int t, int num
             const TRect r = o->GetRect (place);
             s.above[sub].Add (r);
             s.below[sub].Add (r);
+            if (o->IsNote())
+                OutlineTrillWaves (s, score, *static_cast<CRawNote*> (o), place, sub);
             if (o->IsNote() && r.w > 0 && r.h > 0)
             {
                 const TRect lines = LinesBand (*where.staff, page, sub, 0);
@@ -125,24 +158,6 @@ void OutlineStaff (TScratch& s, CScore& score, const CLine& line, int t, int num
                     s.above[sub].Add ({ r.x - over, r.y, r.w + 2 * over, lines.y - r.y });
             }
         }
-    }
-}
-
-// The words of track bar tb on a dynamic's line, set just before or after its box `at` (a
-// space at most between them): they stand with it and move with it.
-void FindWordsBeside (TScratch& s, CTrkBar& tb, const TItemPlace& place, const CDynamic& d, const TRect& at, int space)
-{
-    for (CScoreItem* it = nullptr; tb.GetNextItem (it, EXPRESSION_OBJ);)
-    {
-        auto* o = static_cast<CBarItem*> (it);
-        if (! Shown (*o) || ! PrintsWords (*o) || o->GetStaff() != d.GetStaff())
-            continue;
-        const TRect r = o->GetRect (place);
-        if (r.w <= 0 || r.h <= 0 || std::abs ((r.y + r.h / 2) - (at.y + at.h / 2)) > space / 4)
-            continue;
-        const int before = at.x - (r.x + r.w), after = r.x - (at.x + at.w);
-        if ((before >= 0 && before <= space) || (after >= 0 && after <= space))
-            s.words.emplace_back (o, r);
     }
 }
 
@@ -167,7 +182,7 @@ void PlaceDynamics (TScratch& s, CScore& score, CLine& line, CStaff& staff, int 
         if (at.w <= 0 || at.h <= 0)
             continue;
         e.firstWords = (int) s.words.size();
-        FindWordsBeside (s, *e.trkBar, place, d, at, (int) std::lround (space));
+        SetWordsBesideDynamic (score, line, staff, numSubs, *e.trkBar, place, d, at, s.words);
         e.numWords = (int) s.words.size() - e.firstWords;
         // the letters reach half a space over the box the glyph reports
         const auto inked = [half] (TRect r) {
@@ -242,52 +257,109 @@ void PlaceDynamics (TScratch& s, CScore& score, CLine& line, CStaff& staff, int 
         }
         const int u = score.m_placed.Of (d).dy;
         for (int w = 0; w < e.numWords; ++w)
-            score.m_placed.Set (*s.words[(size_t) (e.firstWords + w)].first, line.m_number, { 0, u });
+        {
+            CBarItem& words = *s.words[(size_t) (e.firstWords + w)].first;
+            const CPlacedOffsets::TOffset beside = score.m_placed.Of (words);
+            score.m_placed.Set (words, line.m_number, { beside.dx, beside.dy + u });
+        }
         add (moved);
     }
 }
-// A pedal line under its staff stands clear of the staff's lines and, a quarter space apart, of
-// what the staff holds under it: its sign over its start and its line along it move down
-// together, as far as they must.
+// A pedal sign's ink as drawn from its baseline at `at`, `width` wide, with half a space to spare
+// under its foot.
+TRect InkOf (TPoint at, int width, float space)
+{
+    const int above = (int) std::ceil (2.5f * space);
+    return { at.x, at.y - above, width, above + (int) std::ceil (0.5f * space) };
+}
+
+// The pedal marks under a staff, lines (their sign over the start and their line along it) and
+// signs without a line, stand clear of the staff's lines and, a quarter space apart, of what the
+// staff holds under it. They start at one height and stay in line: those of one staff in the
+// system move down together, as far as the one that must go furthest.
 void PlacePedals (TScratch& s, CScore& score, CLine& line, CStaff& staff, int numSubs, const TLayoutContext& lc)
 {
     const CPage* page = line.GetPage();
+    struct TMark
+    {
+        CBarItem* item;
+        TItemPlace place;
+        int sub;
+        TRect boxes[2]; // what prints, where it starts
+        int start;      // the y it starts at
+        int need = 0;   // how far down it must move, alone
+    };
+    std::vector<TMark> marks;
+    int drop[kMaxSubStaves] = {};
+    const auto bottomOf = [&] (int sub) { return LinesBand (staff, page, sub, 0).y + LinesBand (staff, page, sub, 0).h; };
+    // the sign's glyph scales with the unrounded space: a small staff's whole pixels would
+    // measure it short
+    const auto spaceOf = [&] (int sub) { return std::max (1.0f, staff.GetSpaceSize (&score, sub)); };
+    const auto quarterOf = [&] (int sub) { return std::max (1, (int) (spaceOf (sub) / 4.0f)); };
+    const auto need = [&] (const TMark& m) {
+        const int quarter = quarterOf (m.sub);
+        int dy = std::max (0, bottomOf (m.sub) + quarter - m.boxes[0].y);
+        for (const TRect& r : m.boxes)
+            if (r.w > 0)
+                dy = std::max (dy, s.below[m.sub].Clearance (r, quarter));
+        return dy;
+    };
     for (const auto& [p, tb] : s.pedals)
     {
         const TItemPlace place = PlaceOf (ChainOf (*tb), lc);
         const int sub = std::clamp (p->GetStaff(), 0, numSubs - 1);
-        const int bottom = LinesBand (staff, page, sub, 0).y + LinesBand (staff, page, sub, 0).h;
-        // the sign's glyph scales with the unrounded space: a small staff's whole pixels would
-        // measure it short
-        const float space = std::max (1.0f, staff.GetSpaceSize (&score, sub));
-        const int quarter = std::max (1, (int) (space / 4.0f));
+        const float space = spaceOf (sub);
+        const int quarter = quarterOf (sub);
         TPoint pts[CTieType::kMaxShapePoints];
         const int n = p->CalcShape (place, pts);
         // only a pedal under its staff is placed
-        if (n < 2 || pts[0].y < bottom)
+        if (n < 2 || pts[0].y < bottomOf (sub))
             continue;
-        // the sign's ink as drawn, with half a space to spare under its foot, and the line
-        const int above = (int) std::ceil (2.5f * space);
-        const TRect sign { pts[0].x, pts[0].y - above, (int) std::ceil (4.5f * space), above + (int) std::ceil (0.5f * space) };
-        const TRect along { pts[0].x, pts[0].y - quarter, std::max (0, pts[n - 1].x - pts[0].x), 2 * quarter };
-        const CSkyline& sky = s.below[sub];
-        const int dy = std::max ({ 0, bottom + quarter - sign.y, sky.Clearance (sign, quarter), sky.Clearance (along, quarter) });
+        marks.push_back ({ p, place, sub, { InkOf (pts[0], (int) std::ceil (4.5f * space), space),
+                                            { pts[0].x, pts[0].y - quarter, std::max (0, pts[n - 1].x - pts[0].x), 2 * quarter } },
+                           pts[0].y });
+    }
+    for (const auto& [sign, tb] : s.pedalSigns)
+    {
+        const TItemPlace place = PlaceOf (ChainOf (*tb), lc);
+        const int sub = std::clamp (sign->GetStaff(), 0, numSubs - 1);
+        TPoint at, end;
+        sign->GetEndPoints (place, at, end);
+        if (end.x > at.x && at.y >= bottomOf (sub))
+            marks.push_back ({ sign, place, sub, { InkOf (at, end.x - at.x, spaceOf (sub)), {} }, at.y });
+    }
+    for (TMark& m : marks)
+        if (m.need = need (m); m.need <= 24 * spaceOf (m.sub))
+            drop[m.sub] = std::max (drop[m.sub], m.need);
+    for (const TMark& m : marks)
+    {
+        const int dy = drop[m.sub];
         int moved = 0;
-        if (dy > 0 && dy <= 24 * space)
+        if (dy > 0 && m.need <= 24 * spaceOf (m.sub))
         {
-            const int units = (int) std::ceil ((float) dy * 100.0f / space);
+            const int units = (int) std::ceil ((float) dy * 100.0f / spaceOf (m.sub));
             for (int extra = 0; extra < 4; ++extra)
             {
-                score.m_placed.Set (*p, line.m_number, { 0, units + extra });
-                TPoint now[CTieType::kMaxShapePoints];
-                p->CalcShape (place, now);
-                moved = now[0].y - pts[0].y;
+                score.m_placed.Set (*m.item, line.m_number, { 0, units + extra });
+                if (m.item->IsPedal())
+                {
+                    TPoint now[CTieType::kMaxShapePoints];
+                    static_cast<CPedal*> (m.item)->CalcShape (m.place, now);
+                    moved = now[0].y - m.start;
+                }
+                else
+                {
+                    TPoint at, end;
+                    m.item->GetEndPoints (m.place, at, end);
+                    moved = at.y - m.start;
+                }
                 if (moved >= dy)
                     break;
             }
         }
-        s.below[sub].Add ({ sign.x, sign.y + moved, sign.w, sign.h });
-        s.below[sub].Add ({ along.x, along.y + moved, along.w, along.h });
+        for (const TRect& r : m.boxes)
+            if (r.w > 0)
+                s.below[m.sub].Add ({ r.x, r.y + moved, r.w, r.h });
     }
 }
 } // namespace
@@ -302,6 +374,9 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
         return;
     static TScratch s; // message thread
     TMeasuring measuring (lc.artist);
+    // whether the lowest shown staff may hold words, as its walk below finds (unwalked: it may)
+    const int lowest = line.GetLastVisibleStaff();
+    bool lowestWords = ! lc.autoPlace;
     // the lyric lines are placed whether or not the edits' placement is on
     for (int t = 0; lc.autoPlace && t < score->GetNumTracks() && t < line.m_numStaves; ++t)
     {
@@ -312,6 +387,7 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
         s.dynamics.clear();
         s.words.clear();
         s.pedals.clear();
+        s.pedalSigns.clear();
         s.reached.assign ((size_t) line.m_numBars, 0);
         bool words = false; // perhaps: an expression or a hairpin
         for (int b = line.m_firstBar; b < line.m_firstBar + line.m_numBars; ++b)
@@ -325,7 +401,8 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
                         continue;
                     const bool dynamic = o->IsDynamic();
                     words = words || o->IsExpression() || o->IsHairpin();
-                    if ((! dynamic && ! o->IsPedal()) || ! Shown (*o))
+                    const bool sign = o->IsSymbol() && static_cast<const CSymbol*> (o)->IsPedalSign();
+                    if ((! dynamic && ! o->IsPedal() && ! sign) || ! Shown (*o))
                         continue;
                     score->m_placed.Set (*o, line.m_number, {});
                     // as far as the words set beside a dynamic, or a pedal's sign, reach
@@ -338,14 +415,21 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
                         MarkReached (s, *score, line, box, 12 * space);
                         continue;
                     }
+                    if (sign)
+                    {
+                        s.pedalSigns.emplace_back (static_cast<CSymbol*> (o), tb);
+                        MarkReached (s, *score, line, o->GetRect (place), 5 * space);
+                        continue;
+                    }
                     s.pedals.emplace_back (static_cast<CPedal*> (o), tb);
                     TPoint pts[CTieType::kMaxShapePoints];
                     const int n = static_cast<CPedal*> (o)->CalcShape (place, pts);
                     if (n >= 2)
                         MarkReached (s, *score, line, { pts[0].x, pts[0].y, std::max (1, pts[n - 1].x - pts[0].x), 1 }, 5 * space);
                 }
+        lowestWords = lowestWords || (t == lowest && words);
         const bool texts = HoldsPlacedTexts (*score, line, t, words);
-        if (s.dynamics.empty() && s.pedals.empty() && ! texts)
+        if (s.dynamics.empty() && s.pedals.empty() && s.pedalSigns.empty() && ! texts)
             continue;
         if (texts)
             s.reached.assign ((size_t) line.m_numBars, 1);
@@ -355,6 +439,9 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
         PlacePedals (s, *score, line, *staff, numSubs, lc);
         if (texts)
         {
+            // words set far under the system have a step of their own, after the lyric lines
+            if (t == lowest)
+                FindWordsBelowSystem (*score, line, lc, s.words);
             // tempo and rehearsal marks stack over the endings reaching the system
             if (t == std::max (0, line.GetFirstVisibleStaff()))
                 OutlineEndings (*score, line, s.above[0], lc);
@@ -362,6 +449,8 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
         }
     }
     PlaceLyricsAndChordSymbols (lc, line);
+    if (lowestWords)
+        PlaceWordsBelowSystem (*score, line, lc);
 }
 
 void PlaceSystems (CScore& score, const TLayoutContext& lc)

@@ -4,6 +4,7 @@
 #include <vector>
 #include "app/AppGlobals.h"
 #include "drawing/MeasureGraphics.h"
+#include "items/CDynamic.h"
 #include "items/CExpression.h"
 #include "items/CHairpin.h"
 #include "items/CTempo.h"
@@ -105,6 +106,16 @@ bool IsPlacedWords (const CBarItem& o)
 
 int Bottom (const TRect& r) { return r.y + r.h; }
 
+// Whether text has letters reaching over the small letters' height: capitals, figures, b d f h
+// k l t and any letter past plain ASCII (accents).
+bool HasTallLetters (const juce::String& text)
+{
+    for (const juce::juce_wchar c : text)
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c > 0x7f || juce::String ("bdfhklt").containsChar (c))
+            return true;
+    return false;
+}
+
 TRect Padded (TRect r, int pad) { return { r.x - pad, r.y - pad, r.w + 2 * pad, r.h + 2 * pad }; }
 
 bool Meets (const TRect& a, const TRect& b)
@@ -129,6 +140,7 @@ struct TWords
     int out = 0;     // how far out from its staff's lines it starts: the nearest first
     bool up = false; // on the side over the staff
     int width = 0;   // as wide as it prints
+    int frame = 0;   // how far an enclosure drawn round it reaches out of its box
     TRect box {};    // where it starts
 };
 
@@ -277,10 +289,13 @@ void PlaceWords (TScratch& s, CScore& score, CLine& line, CStaff& staff, int num
         TRect r = PrintedBox (*place.artist, &score, o, place);
         // the width does not change as it moves: measured once
         w.width = r.w;
+        // an enclosure keeps clear with its words
+        w.frame = o.IsExpression() && static_cast<const CExpression&> (o).Has (CExpression::kShowEnclosure) && r.h > 0 ? std::max (1, r.h / 5) : 0;
+        r = Padded (r, w.frame);
         const auto printed = [&] {
             TRect b = o.GetRect (place);
             b.w = std::max (b.w, w.width);
-            return b;
+            return Padded (b, w.frame);
         };
         if (o.IsExpression() && static_cast<const CExpression&> (o).GetLineType() == 0)
         {
@@ -314,7 +329,7 @@ void PlaceWords (TScratch& s, CScore& score, CLine& line, CStaff& staff, int num
         const auto printed = [&] {
             TRect b = o.GetRect (place);
             b.w = std::max (b.w, w.width);
-            return b;
+            return Padded (b, w.frame);
         };
         TRect r = w.box;
         if (r.w <= 0 || r.h <= 0)
@@ -322,9 +337,11 @@ void PlaceWords (TScratch& s, CScore& score, CLine& line, CStaff& staff, int num
         const TRect band = LinesOf (staff, page, sub, 0);
         const bool up = w.up;
         // the box holds the font's ascent and descent: words that reach a third of it into the
-        // lines stand on them, less is the room over and under their letters
+        // lines stand on them, less is the room over and under their letters; but under the
+        // staff tall letters reach nearly to the box's top, and a sixth is room
         const int into = up ? Bottom (r) - band.y : Bottom (band) - r.y;
-        int need = into > r.h / 3 ? into + pad : 0;
+        const bool tall = ! up && o.IsExpression() && HasTallLetters (static_cast<const CExpression&> (o).GetText());
+        int need = into > (tall ? r.h / 6 : r.h / 3) ? into + pad : 0;
         need = std::max (need, (up ? above : below)[sub].Clearance (r, pad));
         // then past each text, sign or chord frame it meets where it stands
         for (int k = 0; k < 16; ++k)
@@ -523,4 +540,56 @@ void PlaceTexts (CScore& score, CLine& line, CStaff& staff, int t, int numSubs, 
     // the tempo marks outermost but for the rehearsal marks: the words stand under them
     placetexts::PlaceTempoMarks (s, score, line, staff, t, above, below, lc);
     placetexts::PlaceRehearsalMarks (s, score, line, staff, t, above, below, lc);
+}
+
+void SetWordsBesideDynamic (CScore& score, CLine& line, const CStaff& staff, int numSubs, CTrkBar& tb, const TItemPlace& place,
+                            const CDynamic& d, const TRect& at, std::vector<std::pair<CBarItem*, TRect>>& words)
+{
+    using namespace placetexts;
+    const int sub = std::clamp (d.GetStaff(), 0, std::max (1, numSubs) - 1);
+    const TRect band = LinesOf (staff, line.GetPage(), sub, 0);
+    const int middle = band.y + band.h / 2;
+    const bool up = at.y + at.h / 2 < middle;
+    // a word's space apart
+    const int pad = std::max (1, staff.UnitsToScreen (&score, 50, sub));
+    const size_t first = words.size();
+    for (CScoreItem* it = nullptr; tb.GetNextItem (it, EXPRESSION_OBJ);)
+    {
+        auto* o = static_cast<CBarItem*> (it);
+        if (! IsPlacedWords (*o) || o->GetStaff() != d.GetStaff() || o->GetClock() != d.GetClock()
+            || std::any_of (words.begin(), words.end(), [o] (const auto& w) { return w.first == o; }))
+            continue;
+        score.m_placed.Set (*o, line.m_number, {});
+        const TRect r = PrintedBox (*place.artist, &score, *o, place);
+        if (r.w > 0 && r.h > 0 && (r.y + r.h / 2 < middle) == up)
+            words.emplace_back (o, r);
+    }
+    // before it when they end before its middle, else after it; the nearest first on either side
+    const auto before = [&at] (const TRect& r) { return r.x + r.w <= at.x + at.w / 2; };
+    std::stable_sort (words.begin() + (std::ptrdiff_t) first, words.end(), [&] (const auto& a, const auto& b) {
+        const bool ab = before (a.second), bb = before (b.second);
+        if (ab != bb)
+            return bb;
+        return ab ? a.second.x + a.second.w > b.second.x + b.second.w : a.second.x < b.second.x;
+    });
+    int after = at.x + at.w + pad, ahead = at.x - pad;
+    // on its baseline
+    const int level = place.bar != nullptr && place.staff != nullptr ? d.GetAnchor (*place.bar, *place.staff).y : at.y + at.h;
+    for (size_t k = first; k < words.size(); ++k)
+    {
+        auto& [o, r] = words[k];
+        const int width = r.w;
+        const auto printed = [&, o = o] {
+            TRect b = o->GetRect (place);
+            b.w = std::max (b.w, width);
+            return b;
+        };
+        const bool b = before (r);
+        const int dx = b ? std::min (0, ahead - (r.x + r.w)) : std::max (0, after - r.x);
+        TPoint start, end;
+        o->GetEndPoints (place, start, end);
+        MoveBy (score, staff, sub, *o, line, dx, level - start.y, printed);
+        r = printed();
+        (b ? ahead : after) = b ? r.x - pad : r.x + r.w + pad;
+    }
 }

@@ -7,6 +7,7 @@
 class CArtist;
 class CBarItem;
 class CBar;
+class CDynamic;
 class CExpression;
 class CLine;
 class CScore;
@@ -15,6 +16,7 @@ class CSkyline;
 class CStaff;
 class CTempo;
 class CText;
+class CTrkBar;
 struct TItemPlace;
 struct TLayoutContext;
 
@@ -35,6 +37,13 @@ bool HoldsPlacedTexts (CScore& score, const CLine& line, int t, bool maybeWords)
 // already (set beside a dynamic), with their boxes.
 void PlaceTexts (CScore& score, CLine& line, CStaff& staff, int t, int numSubs, CSkyline* above, CSkyline* below,
                  const std::vector<std::pair<CBarItem*, TRect>>& placedWords, const TLayoutContext& lc);
+
+// The words written at dynamic d's place (its track bar, staff and clock, on its side of the
+// staff) set on its baseline beside its box `at`: after it, or before it when they end before its
+// middle, each clear of it and of the one set before. Appended to `words` with the boxes they
+// then have, for the dynamic to take along; a user's offset further away is kept.
+void SetWordsBesideDynamic (CScore& score, CLine& line, const CStaff& staff, int numSubs, CTrkBar& tb, const TItemPlace& place,
+                            const CDynamic& d, const TRect& at, std::vector<std::pair<CBarItem*, TRect>>& words);
 
 // How wide text prints in font f: the view sets whole pixel sizes, which measures it a few points
 // short of paper on a long word.

@@ -101,12 +101,14 @@ void OttavaSpan (TSeqState& seq, COttava& item)
     span.endPos = item.GetEndSlot();
     span.voice = -1;
 }
+} // namespace
+
 // A tablature track below a notation track mostly shows that track's own notes: the tablature
 // command and pasting copy them there (as sounding pitches, the ottava taken in), and a guitar
 // part a file writes on both staves is read so (its tablature numbering its voices apart). Such
 // a copy is not played twice. Every other note on tablature sounds: a part written only as
 // tablature plays.
-bool CopiesNoteAbove (const TSeqState& seq, const CRawNote& note)
+bool SeqCopiesNoteAbove (const TSeqState& seq, const CRawNote& note)
 {
     const TSeqTrack& t = *seq.curTrack;
     if (t.trackRecord == nullptr || t.trackRecord->m_trackType != CTrack::kTablature || seq.genTrack == 0)
@@ -148,6 +150,8 @@ bool CopiesNoteAbove (const TSeqState& seq, const CRawNote& note)
     return false;
 }
 
+namespace
+{
 // Velocity dynamics, hairpins, ottavas and slurs' legato are spans the notes read when they are generated. One
 // at the note's clock and at or before its slot belongs to the note even when it was stored after
 // it (a note entered before a dynamic or an 8va at its clock goes in front of it): it takes effect
@@ -204,7 +208,7 @@ bool SeqWalkTrack (TSeqState& seq)
         ExpireChannels (seq, seq.genBarTick + item->GetClock());
         const int status = item->GetStatus();
         bool ok = true;
-        if ((status == NOTE_OBJ || status == RAWNOTE_OBJ) && CopiesNoteAbove (seq, *static_cast<CRawNote*> (item)))
+        if ((status == NOTE_OBJ || status == RAWNOTE_OBJ) && SeqCopiesNoteAbove (seq, *static_cast<CRawNote*> (item)))
             continue;
         if (status == NOTE_OBJ || status == RAWNOTE_OBJ)
         {

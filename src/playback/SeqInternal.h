@@ -7,6 +7,13 @@ class CSlur;
 
 // Helpers the generators share (message thread).
 
+// The chase's part of a note before the start (genBar, curTrack and curTrkBar its own): the trill
+// line its staff and voice are under afterwards, as playing it would have left it.
+void SeqChaseTrillLine (TSeqState& seq, CRawNote& note);
+// A tablature note that copies a note of the notation track above it (genTrack, genBar): it
+// is not played again.
+bool SeqCopiesNoteAbove (const TSeqState& seq, const CRawNote& note);
+
 // Ring entry (bar, tick) at ringIndex, then the provisional entry of the bar after it, one bar
 // length on. Generation writes it, and the ticking thread after the end of the score, while
 // the position display reads it: its fields go through SeqStore.

@@ -229,54 +229,32 @@ bool TremoloBeam (TSeqState& seq, CRawNote& note, int h, int playStyle, TOrnamen
 }
 
 // A trill with a line starts it for its staff and voice; a later note under the line trills as
-// it does, unless a tie brings it in (the figure of the note it is tied from holds it). The first
-// note a stream plays looks back for a line it starts under: playback may start inside one.
-void FollowTrillLine (TSeqState& seq, CRawNote& note, TOrnament& orn)
+// it does, unless a tie brings it in (the figure of the note it is tied from holds it).
+void FollowTrillLine (TSeqTrack& t, int bar, const CRawNote& note, TOrnament& orn)
 {
-    TSeqTrack& t = *seq.curTrack;
     const int stream = (note.GetStaff() & 7) * 8 + (note.GetVoice() & 7);
     TSeqTrillLine& line = t.trillLine[stream];
-    const CHead* head = note.GetHead (0);
-    const auto start = [&] (int bar, const CRawNote& from, const TMark& trill, int accidental) {
+    if (const TMark* own = TrillMarkOf (note))
+    {
         line = {};
-        if (! trill.HasSection() || trill.trill.style < 16)
+        if (! own->HasSection() || own->trill.style < 16)
             return;
         line.active = 1;
-        line.auxFirst = trill.trill.auxFirst != 0 ? 1 : 0;
-        line.clocks = trill.trill.clocks;
-        line.style = trill.trill.style;
+        line.auxFirst = own->trill.auxFirst != 0 ? 1 : 0;
+        line.clocks = own->trill.clocks;
+        line.style = own->trill.style;
         line.startBar = bar;
-        line.startSlot = from.m_slot;
-        line.endBar = bar + trill.trill.endBar;
-        line.endSlot = trill.trill.endSlot;
-        line.sPos = from.GetHead (0)->sPos;
-        line.accidental = accidental;
-        line.interval = trill.trill.interval;
-    };
-    const TMark* own = TrillMarkOf (note);
-    if (t.trillLineSought[stream] == 0)
-    {
-        t.trillLineSought[stream] = 1;
-        if (own == nullptr && ! note.IsGrace())
-            if (const TTrillLineStart found = FindTrillLineOver (*seq.score, *seq.curTrkBar, note); found.trill != nullptr)
-            {
-                start (found.trkBar->m_number, *found.note, *found.trill, AccidentalMarkOver (*found.note));
-                if (found.lastAltered != nullptr)
-                {
-                    line.sPos = found.lastAltered->GetHead (0)->sPos;
-                    line.accidental = AccidentalMarkOver (*found.lastAltered);
-                    line.interval = 0;
-                }
-            }
-    }
-    if (own != nullptr)
-    {
-        start (seq.genBar, note, *own, orn.accidentalAbove);
+        line.startSlot = note.m_slot;
+        line.endBar = bar + own->trill.endBar;
+        line.endSlot = own->trill.endSlot;
+        line.sPos = note.GetHead (0)->sPos;
+        line.accidental = orn.accidentalAbove;
+        line.interval = own->trill.interval;
         return;
     }
     if (line.active == 0 || note.IsGrace())
         return;
-    const int bar = seq.genBar, slot = note.m_slot;
+    const int slot = note.m_slot;
     if (bar < line.startBar || (bar == line.startBar && slot <= line.startSlot))
         return; // a jump back before the line
     if (bar > line.endBar || (bar == line.endBar && slot >= line.endSlot))
@@ -291,6 +269,7 @@ void FollowTrillLine (TSeqState& seq, CRawNote& note, TOrnament& orn)
     orn.trillClocks = line.clocks;
     orn.style = line.style;
     orn.auxFirst = line.auxFirst != 0;
+    const CHead* head = note.GetHead (0);
     if (orn.accidentalAbove != kNoOrnamentAccidental)
     {
         line.sPos = head->sPos;
@@ -302,6 +281,15 @@ void FollowTrillLine (TSeqState& seq, CRawNote& note, TOrnament& orn)
         orn.accidentalAbove = line.accidental;
         orn.trillInterval = line.interval;
     }
+}
+
+// The glissando leaving the note's first head plays the note in its run.
+bool PlayedByGlissando (const TSeqState& seq, CRawNote& note)
+{
+    if (! note.GetHead (0)->Has (CHead::kGlissOut) || seq.curTrkBar == nullptr)
+        return false;
+    const CBarItem* g = seq.curTrkBar->FindGlissandoFrom (&note, 0);
+    return g != nullptr && ! g->IsMute();
 }
 
 bool InSpanStaff (const TSeqSpan& s, int staff) { return staff == s.staff || staff == s.endStaff; }
@@ -351,10 +339,8 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
     const int heads = note.m_numParts;
     if (heads == 0)
         return true;
-    // the glissando leaving the first head plays this note in its run
-    if (note.GetHead (0)->Has (CHead::kGlissOut) && seq.curTrkBar != nullptr)
-        if (const CBarItem* g = seq.curTrkBar->FindGlissandoFrom (&note, 0); g != nullptr && ! g->IsMute())
-            return true;
+    if (PlayedByGlissando (seq, note))
+        return true;
     // A note is queued whole or not at all: its heads, switches, returns and pauses.
     if (! SeqHasRoomFor (seq, heads + 3 * note.GetNumMarks() + 4))
         return false;
@@ -468,7 +454,7 @@ bool GenNote (TSeqState& seq, CRawNote& note, CBar& bar)
             (mark->DrawsAbove() ? orn.accidentalAbove : orn.accidentalBelow) = mark->type == 13 ? -1 : (mark->type == 14 ? 1 : 0);
     }
     if (notated && seq.curTrkBar != nullptr)
-        FollowTrillLine (seq, note, orn);
+        FollowTrillLine (t, seq.genBar, note, orn);
     orn.tremolo = mk.tremolo;
     const bool playedByFirstNote = notated && note.HasTremoloBeam() && seq.curTrkBar != nullptr && mk.tremolo == 0 && ! orn.isTrill
                                  && TremoloBeam (seq, note, h, playStyle, orn);
@@ -692,4 +678,13 @@ bool GenKeySig (TSeqState& seq, CKeySig& keySig)
     e.channel = (uint8_t) (t.currentChannel[v] & 15);
     seq.queue.Insert (e);
     return true;
+}
+
+void SeqChaseTrillLine (TSeqState& seq, CRawNote& note)
+{
+    if (note.IsMute() || note.GetStatus() != NOTE_OBJ || note.m_numParts == 0 || seq.curTrack == nullptr || PlayedByGlissando (seq, note))
+        return;
+    TOrnament orn;
+    orn.accidentalAbove = AccidentalMarkOver (note);
+    FollowTrillLine (*seq.curTrack, seq.genBar, note, orn);
 }

@@ -394,12 +394,21 @@ void SeqChase (TSeqState& seq, bool forStop)
             CTrkBar* tb = score.GetTrkBar (t, n);
             if (tb == nullptr)
                 continue;
+            seq.genTrack = (int16_t) t;
+            seq.genBar = (int16_t) n;
+            seq.curTrkBar = tb;
+            seq.curTrack = &seq.tracks[t];
             for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             {
                 auto* bi = static_cast<CBarItem*> (it);
                 if (n == startBar && bi->GetPlayClock() >= startClock)
                     break;
                 const int status = it->GetStatus();
+                // a trill line begun before the start goes on over the notes after it; only a
+                // note with marks starts one or changes its accidental
+                if (status == NOTE_OBJ && static_cast<CRawNote*> (bi)->GetNumMarks() > 0
+                    && ! SeqCopiesNoteAbove (seq, *static_cast<CRawNote*> (bi)))
+                    SeqChaseTrillLine (seq, *static_cast<CRawNote*> (bi));
                 if (! IsChasedKind (status))
                     continue;
                 const bool tempoExpr = status == EXPRESSION_OBJ && static_cast<CExpression*> (it)->GetType() == 1;

@@ -82,7 +82,6 @@ struct TSeqTrack
     int32_t channelExpiry[8];
     TSeqSpan ottava[8]; // per staff
     TSeqTrillLine trillLine[64]; // per staff and voice (8 x staff + voice)
-    uint8_t trillLineSought[64]; // the stream's first note looked back for a line it starts under
     int32_t trackDevice[8];
     int32_t libraryIndex[8];
     int32_t defaultChannel[8];

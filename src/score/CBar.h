@@ -148,7 +148,9 @@ public:
     int GetLayoutWidth (const struct TLayoutContext& lc) const;
     // Rebuilds m_bcWidth and, with bStore, the beat chart and every track bar's slots from
     // the spacing needs of all tracks. False only when the new chart could not be added.
-    bool BuildBeatChart (const struct TLayoutContext& lc, bool bStore);
+    // fit (its units, above 0): the room the measure's notes get where it is narrower than
+    // they ask; the chart keeps its syllables apart in it (m_fitted), m_bcWidth stays.
+    bool BuildBeatChart (const struct TLayoutContext& lc, bool bStore, int fit = 0);
     int GetLeft() const;
     int GetRight() const;
     int GetCenterX() const { return GetLeft() + (GetRight() - GetLeft()) / 2; }
@@ -285,7 +287,8 @@ public:
     float m_linearX;
     float m_linearWidth;
     int16_t m_oldUnused; // stored by old files, not used
-    uint8_t m_reserved[6];
+    uint8_t m_fitted; // not stored: the chart is fitted into less room than it asks
+    uint8_t m_reserved[5];
     // pointers start on an 8-byte boundary of the record
     CItemBuffer* m_pItems;
     CScoreItem* m_pEnding;

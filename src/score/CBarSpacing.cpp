@@ -377,10 +377,82 @@ struct TBeatChartRoom
     std::unique_ptr<TSpacingEntry[]> table { new TSpacingEntry[kMaxSpacingEntries] };
     std::vector<CTrkBar*> row;
     std::vector<uint8_t> chart;
+    std::vector<TSyllableGap> gaps;
+    std::vector<double> natural, fitted;
+    std::vector<uint8_t> held;
 };
+
+// A measure given less room than its notes and syllables ask (alone on a system too short for
+// it): the room between neighbouring syllables is what keeps them apart, the rest can close up
+// further. Fits the table's n entries (total wide) into `fit`: each stretch between two
+// syllables keeps what they need while the others share what is left alike. The positions
+// are kept as each entry's lead (the widths are 0 but for the last); false where the
+// syllables' needs alone do not fit, and the whole is squeezed alike.
+bool FitBetweenSyllables (TSpacingEntry* table, int n, int fit, const std::vector<TSyllableGap>& gaps, TBeatChartRoom& room)
+{
+    // segment j is the room up to entry j's note (j < n), segment n the rest to the barline
+    std::vector<double>& seg = room.natural;
+    std::vector<double>& v = room.fitted;
+    std::vector<uint8_t>& held = room.held;
+    seg.assign ((size_t) n + 1, 0.0);
+    for (int j = 0; j < n; ++j)
+        seg[(size_t) j] = table[j].lead + (j > 0 ? table[j - 1].width : 0);
+    seg[(size_t) n] = table[n - 1].width + table[0].endClefSpace;
+    v = seg;
+    held.assign ((size_t) n + 1, 0);
+    for (size_t pass = 0; pass <= gaps.size(); ++pass)
+    {
+        double heldSum = 0.0, freeSum = 0.0;
+        for (size_t j = 0; j < seg.size(); ++j)
+            (held[j] != 0 ? heldSum : freeSum) += held[j] != 0 ? v[j] : seg[j];
+        if (freeSum <= 0.0 || heldSum >= fit)
+            return false;
+        const double scale = ((double) fit - heldSum) / freeSum;
+        for (size_t j = 0; j < seg.size(); ++j)
+            if (held[j] == 0)
+                v[j] = seg[j] * scale;
+        bool more = false;
+        for (const TSyllableGap& g : gaps)
+        {
+            if (g.from < 0 || g.to > n - 1 || g.from >= g.to)
+                continue;
+            double have = 0.0, heldIn = 0.0, freeIn = 0.0;
+            for (int j = g.from + 1; j <= g.to; ++j)
+            {
+                have += v[(size_t) j];
+                (held[(size_t) j] != 0 ? heldIn : freeIn) += held[(size_t) j] != 0 ? v[(size_t) j] : seg[(size_t) j];
+            }
+            if (have + 0.5 >= g.need || freeIn <= 0.0)
+                continue;
+            const double k = std::min (1.0, ((double) g.need - heldIn) / freeIn);
+            for (int j = g.from + 1; j <= g.to; ++j)
+                if (held[(size_t) j] == 0)
+                {
+                    v[(size_t) j] = seg[(size_t) j] * k;
+                    held[(size_t) j] = 1;
+                }
+            more = true;
+        }
+        if (! more)
+            break;
+    }
+    double sum = 0.0;
+    for (const double x : v)
+        sum += x;
+    if (sum > (double) fit + 1.0)
+        return false;
+    const int endClef = table[0].endClefSpace;
+    for (int j = 0; j < n; ++j)
+    {
+        table[j].lead = (int16_t) std::lround (v[(size_t) j]);
+        table[j].width = 0;
+    }
+    table[n - 1].width = (int16_t) std::max (0L, std::lround (v[(size_t) n]) - endClef);
+    return true;
+}
 } // namespace
 
-bool CBar::BuildBeatChart (const TLayoutContext& lc, bool bStore)
+bool CBar::BuildBeatChart (const TLayoutContext& lc, bool bStore, int fit)
 {
     if ((m_flags & kLocked) != 0)
         return true;
@@ -528,6 +600,7 @@ bool CBar::BuildBeatChart (const TLayoutContext& lc, bool bStore)
         LinkItems();
     }
 
+    room->gaps.clear();
     if (n > 0)
     {
         for (int t = 0; t < tracks; ++t)
@@ -542,7 +615,7 @@ bool CBar::BuildBeatChart (const TLayoutContext& lc, bool bStore)
             if (m_pLine != nullptr && ! m_pLine->IsStaffVisible (t))
                 continue;
             (void) staff;
-            tb->CalcSpacing (lc, table, n);
+            tb->CalcSpacing (lc, table, n, fit > 0 && bStore ? &room->gaps : nullptr);
         }
     }
 
@@ -579,11 +652,15 @@ bool CBar::BuildBeatChart (const TLayoutContext& lc, bool bStore)
     m_bcWidth = (int16_t) total;
     m_firstSlotSpace = n > 0 ? table[0].lead : 0;
 
+    // the least width stays the natural one: the system breaking and the next justification
+    // measure the measure as its notes and syllables ask
+    const bool fitted = bStore && fit > 0 && fit < total && n > 1 && ! room->gaps.empty() && FitBetweenSyllables (table, n, fit, room->gaps, *room);
     if (bStore)
     {
+        m_fitted = fitted ? 1 : 0;
         if (CBeatChart* chart = GetBeatChart())
             if (n > 0)
-                chart->BuildFromSpacing (table, total, m_pScore != nullptr && m_pScore->m_bCenterSingleNotes);
+                chart->BuildFromSpacing (table, fitted ? fit : total, m_pScore != nullptr && m_pScore->m_bCenterSingleNotes);
         const CKeptBeatChart kept (*this);
         for (int t = 0; t < tracks; ++t)
             if (row[t] != nullptr)
@@ -867,3 +944,4 @@ int CBar::XToHOffset (int x, int slot, CScoreItem* pRef, const CStaff* staff)
         ++d;
     return d;
 }
+

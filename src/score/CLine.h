@@ -102,6 +102,9 @@ public:
     void CalcStartSymbols (const TLayoutContext& lc);
     // x and width of every measure from their minimum widths.
     void Justify (const TLayoutContext& lc);
+    // A measure justified narrower than its notes and syllables ask keeps its syllables apart:
+    // its chart is fitted to the room (and built again as it asks once it has that room).
+    void FitSqueezedCharts (const TLayoutContext& lc);
     // Lays the measures out at the widths given (page units), widened until no two of their
     // syllables, words or chord names print over each other (measured with lc's artist); false
     // when they take limit or more.

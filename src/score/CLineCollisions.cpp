@@ -6,6 +6,7 @@
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
 #include "items/CExpression.h"
+#include "items/CRawHead.h"
 #include "items/CTempo.h"
 #include "score/CBar.h"
 #include "score/CPage.h"
@@ -227,6 +228,15 @@ void CLine::CalcStaffExtents (const TLayoutContext& lc, int track, bool bKeep)
                                 const int sp = (int) staff->GetSpaceSize (m_pScore, t);
                                 bands[t].push_back ({ united[t].x, united[t].y - sp, united[t].w, std::max (0, united[t].h + 2 * sp) });
                             }
+                        // a stem reaches a staff's height and a half past its head: one standing up
+                        // from a lower staff meets the syllables and marks hung under the upper
+                        const int stemStaff = bi->GetPartStaff (0);
+                        bool oneStaff = stemStaff > 0 && stemStaff < subs;
+                        for (int j = 1; j < bi->GetNumParts() && oneStaff; ++j)
+                            oneStaff = bi->GetPartStaff (j) == stemStaff;
+                        if (const auto* note = static_cast<const CRawHead*> (bi);
+                            oneStaff && note->StemIsUp() && note->GetNoteIndex() >= 2 && ! note->HasBeam())
+                            bands[stemStaff].push_back (it->GetExtraRect (at, -2));
                     }
                     else if ((it->IsBeam() || it->IsSlur() || it->IsTuplet() || it->IsHairpin() || it->IsDynamic() || it->IsTempo()
                               || it->IsGuitarFrame() || it->IsOttava() || it->IsLyric() || it->IsText()

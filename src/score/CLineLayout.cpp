@@ -34,6 +34,16 @@ bool IsRowText (const CScoreItem* i)
     return i->IsLyric() || i->IsExpression() || i->IsText() || i->IsGuitarFrame();
 }
 
+bool HoldsSyllables (CScore& score, const CBar& bar)
+{
+    for (int t = 0; t < score.GetNumTracks(); ++t)
+        if (CTrkBar* tb = score.GetTrkBar (t, bar.m_number))
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
+                if (it->IsLive())
+                    return true;
+    return false;
+}
+
 struct TRowText
 {
     TRect r;
@@ -278,8 +288,28 @@ void CLine::Justify (const TLayoutContext& lc)
             b->m_width = 1;
         }
     }
+    FitSqueezedCharts (lc);
     // the items placed against what the measures now hold
     PlaceSystem (*this, lc);
+}
+
+void CLine::FitSqueezedCharts (const TLayoutContext& lc)
+{
+    CScore* score = m_pScore;
+    const int sp = std::max (1, m_maxSpacing);
+    for (int i = 0; i < m_numBars; ++i)
+    {
+        CBar* b = score->GetBar (m_firstBar + i);
+        if (b == nullptr || b->IsHidden() || (b->m_flags & CBar::kLocked) != 0)
+            continue;
+        // the room its notes get, in the units of its chart
+        const int content = (int) ((int64_t) b->m_width * 100 / sp) - b->m_leftGap - b->m_rightGap;
+        const bool squeezed = content > 0 && content < b->m_bcWidth;
+        if (squeezed && (b->m_fitted != 0 || HoldsSyllables (*score, *b)))
+            b->BuildBeatChart (lc, true, content);
+        else if (! squeezed && b->m_fitted != 0)
+            b->BuildBeatChart (lc, true);
+    }
 }
 
 int CLine::GetStaffWidth() const
@@ -506,3 +536,4 @@ int CLine::GetBottomExtent (const TLayoutContext& lc) const
     const_cast<CLine*> (this)->CollectStaffRects (lc, track, &rects, &top, &bottom);
     return page->ScreenYToPage (bottom);
 }
+

@@ -182,7 +182,9 @@ public:
     int GetBarClocks() const;
     int GetPickupOffset() const;
     // Raises the widths and leads of a measure's spacing table by this track's needs.
-    void CalcSpacing (const struct TLayoutContext& lc, struct TSpacingEntry* table, int count);
+    // With gaps, the room each verse's neighbouring syllables ask between their notes is added.
+    void CalcSpacing (const struct TLayoutContext& lc, struct TSpacingEntry* table, int count,
+                      std::vector<struct TSyllableGap>* gaps = nullptr);
     // Raises entry's width and lead by one note or rest; prev is the previous note or rest of
     // its stream in this measure, or null. bar and track: this track bar's, or null.
     void CalcItemSpacing (const struct TLayoutContext& lc, const CBar* bar, const class CTrack* track, CBarItem* item,

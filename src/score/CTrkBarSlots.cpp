@@ -12,6 +12,8 @@
 #include "libraries/TNoteSpacing.h"
 #include "items/CClef.h"
 #include "items/CTieType.h"
+#include "items/TMark.h"
+#include "app/Helpers.h"
 #include "score/BeamFinder.h"
 #include "score/PlacedBySlot.h"
 #include "score/ReusedScratch.h"
@@ -92,6 +94,8 @@ struct TAttachCandidates
     std::vector<CBarItem*> hereTies; // the tie kinds among them
     std::vector<CBarItem*> prevTies; // tie kinds of the track bar before
     std::vector<CBarItem*> beams;    // live beams of this track bar
+    // the trills of notes of both whose lines end in this track bar, with their notes' streams
+    std::vector<std::pair<TMark*, TItemSV>> trillEnds;
 
     void Fill (CTrkBar* tb)
     {
@@ -100,10 +104,20 @@ struct TAttachCandidates
         hereTies.clear();
         prevTies.clear();
         beams.clear();
+        trillEnds.clear();
         prev = tb->GetPrevTrkBar();
+        const auto trills = [this] (CBarItem* bi, int endBar) {
+            if (! bi->IsNote())
+                return;
+            auto* n = static_cast<CRawNote*> (bi);
+            for (int i = 0; i < n->GetNumMarks(); ++i)
+                if (TMark* m = n->GetMark (i); m != nullptr && ! m->IsDeleted() && m->IsTrill() && m->HasSection() && m->trill.endBar == endBar)
+                    trillEnds.push_back ({ m, n->GetItemSV() });
+        };
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         {
             auto* bi = static_cast<CBarItem*> (it);
+            trills (bi, 0);
             const int st = bi->GetStatus();
             const bool tie = IsTieKind (st);
             if (tie || st == LYRIC_OBJ || st == DYNAMIC_OBJ || st == HAIRPIN_OBJ)
@@ -118,10 +132,69 @@ struct TAttachCandidates
         }
         if (prev != nullptr)
             for (CScoreItem* it = nullptr; prev->GetNextItem (it, 0);)
+            {
                 if (IsTieKind (it->GetStatus()))
                     prevTies.push_back (static_cast<CBarItem*> (it));
+                trills (static_cast<CBarItem*> (it), 1);
+            }
     }
 };
+
+// Where a trill's line ended among the notes and rests of its stream before the slot pass: at
+// one of them (the end follows it; another stream's at that slot when its own has none there),
+// else between the nearest two, or a measure's end (it keeps its place between them).
+struct TTrillEnd
+{
+    TMark* mark;
+    CBarItem* at;
+    CBarItem* before;
+    CBarItem* after;
+    int beforeSlot, afterSlot;
+};
+
+TTrillEnd FindTrillEnd (CTrkBar& tb, TMark* mark, TItemSV sv)
+{
+    TTrillEnd e { mark, nullptr, nullptr, nullptr, 0, 1024 };
+    const int end = mark->trill.endSlot;
+    CBarItem* other = nullptr;
+    for (CScoreItem* it = nullptr; tb.GetNextNoteRestAll (it);)
+    {
+        auto* bi = static_cast<CBarItem*> (it);
+        if (bi->IsGrace())
+            continue;
+        if (! sv.Match (bi))
+        {
+            if (other == nullptr && bi->m_slot == end)
+                other = bi;
+            continue;
+        }
+        if (bi->m_slot == end && e.at == nullptr)
+            e.at = bi;
+        else if (bi->m_slot < end && (e.before == nullptr || bi->m_slot > e.beforeSlot))
+            e.before = bi, e.beforeSlot = bi->m_slot;
+        else if (bi->m_slot > end && (e.after == nullptr || bi->m_slot < e.afterSlot))
+            e.after = bi, e.afterSlot = bi->m_slot;
+    }
+    if (e.at == nullptr)
+        e.at = other;
+    return e;
+}
+
+void FollowTrillEnd (const TTrillEnd& e)
+{
+    int16_t& end = e.mark->trill.endSlot;
+    if (e.at != nullptr)
+    {
+        end = e.at->m_slot;
+        return;
+    }
+    if (end >= 1024)
+        return;
+    const int fromOld = e.before != nullptr ? e.beforeSlot : 0, fromNew = e.before != nullptr ? e.before->m_slot : 0;
+    const int toOld = e.after != nullptr ? e.afterSlot : 1024, toNew = e.after != nullptr ? e.after->m_slot : 1024;
+    if (toOld > fromOld)
+        end = (int16_t) std::clamp (fromNew + MulDiv (end - fromOld, toNew - fromNew, toOld - fromOld), 0, 1023);
+}
 
 // The items hanging on a note or rest, found by position before anything moves: those of its
 // stream starting at its slot in this bar, and the spanners of its stream ending at its slot
@@ -296,6 +369,7 @@ struct TSlotPassRoom
 {
     std::vector<std::pair<CBarItem*, CBarItem*>> slurStarts, slurEnds, tieStarts;
     std::vector<CRawNote*> collisions;
+    std::vector<TTrillEnd> trillEnds;
     TAttachedList attached;
     TAttachCandidates candidates;
 };
@@ -371,6 +445,11 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
     TAttachedList* const attached = &room->attached;
     TAttachCandidates& candidates = room->candidates;
     candidates.Fill (this);
+    // trill lines ending here follow the notes they end at
+    auto& trillEnds = room->trillEnds;
+    trillEnds.clear();
+    for (const auto& [mark, sv] : candidates.trillEnds)
+        trillEnds.push_back (FindTrillEnd (*this, mark, sv));
     TSlotRemap remaps[kMaxRemaps];
     for (int staff = 0; staff < staves; ++staff)
     {
@@ -532,6 +611,8 @@ void CTrkBar::RedoSlots (int fromClock, int toClock)
             t->m_endSlot = note->m_slot;
     for (auto& [tie, note] : tieStarts)
         tie->ChangeSlot (this, note->m_slot);
+    for (const TTrillEnd& e : trillEnds)
+        FollowTrillEnd (e);
     bar->m_actualClocks = savedActual;
     SortItems();
 }

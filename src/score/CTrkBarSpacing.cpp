@@ -173,7 +173,7 @@ bool LeftAligned (const CLyric* l)
 // Room the syllables of one verse need around their notes, raised in the working copy: a
 // syllable wider than the room between its neighbours widens the entries around it.
 void SpaceVerse (const TLayoutContext& lc, int spaceUnits, TSpacingEntry* copy, int count, CLyric* const* lyrics,
-                 int numLyrics, int leftGap)
+                 int numLyrics, int leftGap, std::vector<TSyllableGap>* gaps)
 {
     int widths[kMaxLyrics];
     for (int i = 0; i < numLyrics; ++i)
@@ -185,6 +185,7 @@ void SpaceVerse (const TLayoutContext& lc, int spaceUnits, TSpacingEntry* copy, 
         bool restart = false;
         int prevAfter = 0, prevQ = -1;
         bool verseShown = false;
+        const size_t gapsBefore = gaps != nullptr ? gaps->size() : 0;
         for (int i = 0; i < numLyrics && ! restart; ++i)
         {
             const CLyric* l = lyrics[i];
@@ -247,16 +248,20 @@ void SpaceVerse (const TLayoutContext& lc, int spaceUnits, TSpacingEntry* copy, 
                 for (int k = q; k < end; ++k)
                     copy[k].width = (int16_t) std::min (32767, copy[k].width + lack / n + (k == q ? lack % n : 0));
             }
+            if (gaps != nullptr && prevQ >= 0 && q > prevQ)
+                gaps->push_back ({ prevQ, q, prevAfter + before });
             prevAfter = after;
             prevQ = q;
         }
         if (! restart)
             return;
+        if (gaps != nullptr)
+            gaps->resize (gapsBefore);
     }
 }
 } // namespace
 
-void CTrkBar::CalcSpacing (const TLayoutContext& lc, TSpacingEntry* table, int count)
+void CTrkBar::CalcSpacing (const TLayoutContext& lc, TSpacingEntry* table, int count, std::vector<TSyllableGap>* gaps)
 {
     if (table == nullptr || count <= 0 || HoldsNoItems())
         return;
@@ -450,7 +455,7 @@ void CTrkBar::CalcSpacing (const TLayoutContext& lc, TSpacingEntry* table, int c
                         if (lyrics[i]->GetVerse() == verse)
                             ofVerse[n++] = lyrics[i];
                     if (n > 0)
-                        SpaceVerse (lc, spaceUnits, copy, work, ofVerse, n, leftGap);
+                        SpaceVerse (lc, spaceUnits, copy, work, ofVerse, n, leftGap, gaps);
                     for (int i = 0; i < work; ++i)
                     {
                         table[i].width = std::max (table[i].width, copy[i].width);

@@ -19,3 +19,12 @@ struct TSpacingEntry
 #pragma pack(pop)
 
 static_assert (sizeof (TSpacingEntry) == 14);
+
+// Room two neighbouring syllables of a verse need between the positions of their notes, `from`
+// before `to` (entries of a measure's spacing table), in its units.
+struct TSyllableGap
+{
+    int from;
+    int to;
+    int need;
+};

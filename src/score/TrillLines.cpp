@@ -1,7 +1,10 @@
 #include "score/TrillLines.h"
+#include <algorithm>
 #include <vector>
 #include "items/CRawNote.h"
 #include "items/TMark.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
 
@@ -35,34 +38,6 @@ int AccidentalMarkOver (const CRawNote& note)
     return kNoAccidentalMark;
 }
 
-TTrillLineStart FindTrillLineOver (CScore& score, CTrkBar& tb, const CRawNote& note)
-{
-    const TItemSV sv = note.GetItemSV();
-    std::vector<CRawNote*> notes;
-    CRawNote* altered = nullptr;
-    for (int back = 0; back <= kTrillLineReach && tb.m_number - back >= 0; ++back)
-    {
-        CTrkBar* at = back == 0 ? &tb : score.GetTrkBar (tb.m_track, tb.m_number - back);
-        if (at == nullptr)
-            break;
-        NotesOfStream (*at, sv, notes);
-        for (auto n = notes.rbegin(); n != notes.rend(); ++n)
-        {
-            if (back == 0 && (*n)->m_slot >= note.m_slot)
-                continue;
-            if (const TMark* trill = TrillMarkOf (**n))
-            {
-                if (! trill->LineHolds (back, note.m_slot))
-                    return {};
-                return { at, *n, trill, altered };
-            }
-            if (altered == nullptr && AccidentalMarkOver (**n) != kNoAccidentalMark)
-                altered = *n;
-        }
-    }
-    return {};
-}
-
 CRawNote* LastNoteUnderTrillLine (CScore& score, CTrkBar& tb, CRawNote& note, const TMark& trill)
 {
     const TItemSV sv = note.GetItemSV();
@@ -79,4 +54,30 @@ CRawNote* LastNoteUnderTrillLine (CScore& score, CTrkBar& tb, CRawNote& note, co
                 last = n;
     }
     return last;
+}
+
+void TrillLineOuterPos (CTrkBar& tb, CRawNote& note, const TMark& trill, const CLine& line, const CStaff* staff, int trackType,
+                        bool above, int& outer)
+{
+    CScore* score = tb.m_pScore;
+    if (score == nullptr || ! trill.IsTrill() || ! trill.HasSection())
+        return;
+    const int sub = note.GetStaff();
+    for (int bars = 0; bars <= std::min<int> (trill.trill.endBar, kTrillLineReach); ++bars)
+    {
+        CBar* bar = score->GetBar (tb.m_number + bars);
+        CTrkBar* at = bars == 0 ? &tb : score->GetTrkBar (tb.m_track, tb.m_number + bars);
+        if (bar == nullptr || at == nullptr || (bar->GetLine() != nullptr && bar->GetLine()->m_number > line.m_number))
+            break;
+        if (bar->GetLine() != &line)
+            continue;
+        for (CScoreItem* it = nullptr; at->GetNextNoteAll (it);)
+        {
+            auto* n = static_cast<CRawNote*> (it);
+            if (n->GetStaff() != sub || (bars == 0 && n->m_slot < note.m_slot) || ! trill.LineHolds (bars, n->m_slot) || n->m_numParts == 0)
+                continue;
+            const int pos = n->GetOuterPos (staff, trackType, at, above);
+            outer = above ? std::max (outer, pos) : std::min (outer, pos);
+        }
+    }
 }

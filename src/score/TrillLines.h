@@ -1,7 +1,9 @@
 #pragma once
 
+class CLine;
 class CRawNote;
 class CScore;
+class CStaff;
 class CTrkBar;
 struct TMark;
 
@@ -12,22 +14,16 @@ struct TMark;
 // The sounding trill mark of a note (deleted marks left out), or none.
 const TMark* TrillMarkOf (const CRawNote& note);
 
-// The trill whose line runs over `note` of `tb`: the nearest earlier note of its staff and voice
-// that has a trill, when that trill's line holds the note. `lastAltered` is the nearest note
-// between the two that carries an accidental mark over it (its own accidental applies from
-// there on), else none.
-struct TTrillLineStart
-{
-    CTrkBar* trkBar = nullptr;
-    CRawNote* note = nullptr;
-    const TMark* trill = nullptr;
-    CRawNote* lastAltered = nullptr;
-};
-TTrillLineStart FindTrillLineOver (CScore& score, CTrkBar& tb, const CRawNote& note);
-
 // The last note that the line of `trill` on `note` runs over; the note itself when the line
 // holds no later one.
 CRawNote* LastNoteUnderTrillLine (CScore& score, CTrkBar& tb, CRawNote& note, const TMark& trill);
+
+// The outermost position on its side (CRawHead::GetOuterPos, staff units) of the notes of the
+// note's staff, any voice, graces too, that the line of `trill` on `note` of `tb` passes over
+// on system `line`, the note itself included: what the line stands clear of there. `staff` is
+// the track's staff on that system. `outer` is left as it is when the line passes over none.
+void TrillLineOuterPos (CTrkBar& tb, CRawNote& note, const TMark& trill, const CLine& line, const CStaff* staff, int trackType,
+                        bool above, int& outer);
 
 // The accidental mark over a note (-1 flat, 1 sharp, 0 natural), or kNoAccidentalMark.
 constexpr int kNoAccidentalMark = 99;

@@ -9,11 +9,6 @@
 #include "score/TInsertRecord.h"
 #include "score/TRecordChain.h"
 
-namespace
-{
-constexpr int kPedalSPos = -8;
-}
-
 void CAddPedalTask::InitItem()
 {
     auto* pedal = new (m_proto) CPedal();
@@ -54,7 +49,7 @@ void CAddPedalTask::DoItem()
 void CAddPedalTask::Finish()
 {
     CTieType* p = Proto();
-    p->m_startSPos = p->m_endSPos = kPedalSPos;
+    p->m_startSPos = p->m_endSPos = CPedal::kToolSPos;
     p->m_startVOffset = 0;
     p->m_endVOffset = (int16_t) (static_cast<CBend*> (p)->m_type == 0 ? -100 : 0);
 }

@@ -31,7 +31,7 @@ CInsertExpression::CInsertExpression (CScore* score, const TExpressionDef& def, 
     e->Init (def.type, def.playback);
     e->CopyFromLibrary (def);
     e->m_endSlot = 0;
-    e->m_vOffset = (int16_t) (m_bAbove ? -300 : 400);
+    e->m_vOffset = (int16_t) CExpression::EnteredVOffset (m_bAbove);
     if (m_pTrack != nullptr)
         ApplyTrackExpression (*e, *m_pTrack);
     const bool wholeSystem = e->GetType() == 1 || e->Has (CExpression::kAllTracks);

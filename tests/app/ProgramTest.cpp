@@ -3153,6 +3153,37 @@ protected:
         Settle();
     }
 
+    // Three verses of four syllables from measure 1 on the Lyrics page, under the cursor's
+    // staff and voice.
+    void EnterThreeVerses()
+    {
+        Keys ("ctrl+shift+l");
+        const juce::Point<int> kLyricVerse { 210, 171 };
+        const char* const verses[] = { "one two three four", "five six se-ven", "eight nine ten twelve" };
+        for (int v = 0; v < 3; ++v)
+        {
+            Click (kLyricMeasure.x, kLyricMeasure.y);
+            Keys ("ctrl+a 1 Return", false);
+            Click (kLyricVerse.x, kLyricVerse.y);
+            Keys ("ctrl+a " + juce::String (v + 1) + " Return", false);
+            Click (kLyricText.x, kLyricText.y);
+            Keys ("ctrl+a", false);
+            Type (verses[v]);
+            Click (kLyricApply.x, kLyricApply.y);
+        }
+    }
+
+    // File > Export > As MusicXML file, the chooser answered with `out`.
+    void ExportMusicXml (const juce::File& out)
+    {
+        Answer ({ "Export as MusicXML file\t1\t" + out.getFullPathName() });
+        Click (20, 12);
+        // from the foot of the menu: Quit, Print, Save as Image, Load Image, then Export
+        Keys ("Up Up Up Up Up Right Down Return", false);
+        ASSERT_TRUE (WaitFor ("3\tExport as MusicXML file", 1));
+        ASSERT_TRUE (WaitUntil ([&] { return out.existsAsFile(); }, 10000)) << "nothing exported";
+    }
+
     // Empty "Women" (G clef) and "Men" (F clef) staves of `bars` measures opened, the tool
     // panel shown, the arrow's cursor at the start of staff `staff`; saved into `saved`.
     void StartWithTwoStaves (const juce::String& name, int bars, const juce::File& saved, int staff)
@@ -3167,9 +3198,9 @@ protected:
 };
 
 // The Export Audio dialog's controls (its own coordinates): the file name, the format list and
-// its entries, Start (Stop while it writes), Close and the progress bar.
+// its entries, Start (Stop while it writes), Close, the progress bar and the status line over it.
 const juce::Point<int> kExportName { 555, 59 }, kExportFormat { 405, 204 }, kExportStart { 400, 365 }, kExportClose { 850, 21 };
-const juce::Rectangle<int> kExportProgress { 490, 364, 270, 16 };
+const juce::Rectangle<int> kExportProgress { 490, 364, 270, 16 }, kExportStatus { 490, 344, 270, 19 };
 juce::Point<int> ExportFormatItem (int index) { return { 395, 227 + 18 * index }; }
 
 // What a grab shows of the export's progress bar: -1 hidden (the dialog's own colour fills it),
@@ -3267,6 +3298,7 @@ TEST_F (ThirdHourProgramTest, AnOfflineExportWithoutASoundCardWritesTheWholeScor
 
     // a second export into "hymn(1).wav", stopped once the bar is part way
     Settle();
+    const juce::Image finished = Screenshot (m_home.getChildFile ("screen.xwd"));
     ClickIn (dialog, kExportClose.x, kExportClose.y);
     ASSERT_TRUE (WaitUntil ([&] { return Xdo ({ "search", "--onlyvisible", "--name", "^Export Audio$" }).isEmpty(); }, 20000)) << "Close left the dialog";
     ASSERT_NO_FATAL_FAILURE (startExport (1, dialog));
@@ -3277,6 +3309,23 @@ TEST_F (ThirdHourProgramTest, AnOfflineExportWithoutASoundCardWritesTheWholeScor
     ASSERT_TRUE (WaitUntil ([&] { return AudioOf (stopped).first > 0.0; }, 20000)) << "the stopped export left no complete file";
     EXPECT_LT (AudioOf (stopped).first, kScoreSeconds) << "Stop ends the file early";
     EXPECT_LT (ProgressShown (Screenshot (m_home.getChildFile ("screen.xwd")), dialog), 0.0) << "the dialog still writes";
+    // the status line tells a stopped file from a finished one by its second word ("Export
+    // stopped: hymn(1).wav" under "Export finished: hymn.wav"), which begins past "Export "
+    Settle();
+    const juce::Image stoppedShot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (finished.isValid() && stoppedShot.isValid());
+    const juce::Rectangle<int> secondWord { dialog.x + 10 + kExportStatus.getX() + 50, dialog.y + 34 + kExportStatus.getY(), 40,
+                                            kExportStatus.getHeight() };
+    int inked = 0, differing = 0;
+    for (int y = secondWord.getY(); y < secondWord.getBottom(); ++y)
+        for (int x = secondWord.getX(); x < secondWord.getRight(); ++x)
+        {
+            const auto a = finished.getPixelAt (x, y), b = stoppedShot.getPixelAt (x, y);
+            inked += a.getBrightness() > 0.6f ? 1 : 0;
+            differing += std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) > 60 ? 1 : 0;
+        }
+    ASSERT_GT (inked, 20) << "no status text where it was looked for";
+    EXPECT_GT (differing, 20) << "the stopped export is told as finished";
     ClickIn (dialog, kExportClose.x, kExportClose.y);
     ASSERT_TRUE (WaitUntil ([&] { return Xdo ({ "search", "--onlyvisible", "--name", "^Export Audio$" }).isEmpty(); }, 20000))
         << "Close after Stop left the dialog";
@@ -3655,12 +3704,7 @@ TEST_F (ThirdHourProgramTest, TheSegnoAndCodaOfAnExportedScoreComeBackAtTheirMea
         ClickIn (dialog, 530 - 44, 21);         // Done
     }
     const juce::File out = m_home.getChildFile ("exported.musicxml");
-    Answer ({ "Export as MusicXML file\t1\t" + out.getFullPathName() });
-    Click (20, 12);
-    // from the foot of the menu: Quit, Print, Save as Image, Load Image, then Export
-    Keys ("Up Up Up Up Up Right Down Return", false);
-    ASSERT_TRUE (WaitFor ("3\tExport as MusicXML file", 1));
-    ASSERT_TRUE (WaitUntil ([&] { return out.existsAsFile(); }, 10000)) << "nothing exported";
+    ASSERT_NO_FATAL_FAILURE (ExportMusicXml (out));
     Answer ({ "Load Score\t1\t" + out.getFullPathName() });
     Keys ("ctrl+o");
     ASSERT_TRUE (WaitForTitle ("Kestrune 5 - [exported]")) << Title();
@@ -3766,20 +3810,7 @@ TEST_F (ThirdHourProgramTest, TwoVoicesKeepTheirStemsAndThreeVersesMakeTheirRoom
     EXPECT_EQ (StemsIn (saved, 0, 0, 1), "dddd") << "the alto's stems";
 
     // three verses from measure 1 on the Lyrics page
-    Keys ("ctrl+shift+l");
-    const juce::Point<int> kLyricVerse { 210, 171 };
-    const char* const verses[] = { "one two three four", "five six se-ven", "eight nine ten twelve" };
-    for (int v = 0; v < 3; ++v)
-    {
-        Click (kLyricMeasure.x, kLyricMeasure.y);
-        Keys ("ctrl+a 1 Return", false);
-        Click (kLyricVerse.x, kLyricVerse.y);
-        Keys ("ctrl+a " + juce::String (v + 1) + " Return", false);
-        Click (kLyricText.x, kLyricText.y);
-        Keys ("ctrl+a", false);
-        Type (verses[v]);
-        Click (kLyricApply.x, kLyricApply.y);
-    }
+    ASSERT_NO_FATAL_FAILURE (EnterThreeVerses());
     Save (saved);
     DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "third-hour-verses.png"); // for review
     const TLyricRoom room = LyricRoomIn (saved);
@@ -3799,6 +3830,62 @@ TEST_F (ThirdHourProgramTest, TwoVoicesKeepTheirStemsAndThreeVersesMakeTheirRoom
     Save (saved);
     EXPECT_EQ (StemsIn (saved, 0, 0, 0), "uuuu") << "after Undo";
     ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+}
+
+// A choir on the two staves of one part: the soprano on the upper, the tenor (stems up) and the
+// bass (stems down) as two voices of the lower; three verses entered under the soprano on the
+// Lyrics page stand clear of the tenor's stems, not only of the lower staff's lines.
+TEST_F (ThirdHourProgramTest, ThreeVersesOverTheLowerStaffOfAGrandStaffClearItsStems)
+{
+    const juce::File choir = m_home.getChildFile ("choir.musicxml"), saved = m_home.getChildFile ("choir.kstx");
+    juce::String xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"3.0\"><part-list>"
+                       "<score-part id=\"P1\"><part-name>Choir</part-name></score-part></part-list><part id=\"P1\"><measure number=\"1\">"
+                       "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time>"
+                       "<staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F</sign>"
+                       "<line>4</line></clef></attributes>";
+    const auto voice = [&xml] (const char* step, int octave, int number, int staff, const char* stem) {
+        for (int i = 0; i < 4; ++i)
+            xml << "<note><pitch><step>" << step << "</step><octave>" << octave << "</octave></pitch><duration>1</duration><voice>"
+                << number << "</voice><type>quarter</type><stem>" << stem << "</stem><staff>" << staff << "</staff></note>";
+        xml << "<backup><duration>4</duration></backup>";
+    };
+    voice ("E", 5, 1, 1, "up");
+    voice ("A", 3, 5, 2, "up");
+    voice ("C", 3, 6, 2, "down");
+    xml << "</measure></part></score-partwise>\n";
+    ASSERT_TRUE (choir.replaceWithText (xml));
+    ASSERT_NO_FATAL_FAILURE (StartWith (choir));
+    Click (93, 47); // the tool panel
+    Keys ("Escape");
+    ASSERT_TRUE (ClickAt (saved, 0, 0, 0)) << "the page was not found on the screen";
+    ASSERT_NO_FATAL_FAILURE (EnterThreeVerses());
+    Save (saved);
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "third-hour-choir-verses.png"); // for review
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+
+    PageDrawing drawing;
+    CScore s;
+    gActiveScore = gMainScore = &s;
+    ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
+    CTrkBar* tb = s.GetTrkBar (0, 0);
+    const TItemPlace at = PlaceOf (ChainOf (*tb), gArtist);
+    int syllables = 0, lowestSyllable = INT_MIN, highestTip = INT_MAX, tenor = 0;
+    for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+    {
+        if (it->IsDeleted())
+            continue;
+        const TRect r = it->IsNote() && static_cast<CBarItem*> (it)->GetStaff() == 1 && static_cast<CRawNote*> (it)->StemIsUp()
+                            ? it->GetExtraRect (at, -2)
+                            : it->IsLyric() ? it->GetRect (at) : TRect {};
+        if (it->IsLyric())
+            ++syllables, lowestSyllable = std::max (lowestSyllable, r.y + r.h);
+        else if (r.w > 0)
+            ++tenor, highestTip = std::min (highestTip, r.y);
+    }
+    gActiveScore = gMainScore = nullptr;
+    EXPECT_EQ (syllables, 12);
+    ASSERT_EQ (tenor, 4) << "the tenor's notes with their stems up";
+    EXPECT_LE (lowestSyllable, highestTip) << "the verses print over the tenor's stems";
 }
 
 // A soprano and an alto entered on one staff (voice 1, then voice 2 by Ctrl+2), everything
@@ -3877,6 +3964,103 @@ TEST_F (ThirdHourProgramTest, TheSyllablesLeftOverAreToldOverThePageThatHoldsThe
     ASSERT_TRUE (m_process.isRunning()) << "the program ended";
 }
 
+// The Articulations palette's fermata cell, and a click over the women's empty second measure
+// (its middle, over the staff): File > Export > As MusicXML file writes the fermata on the
+// measure's rest.
+TEST_F (ThirdHourProgramTest, AFermataOverAnEmptyMeasureIsOnItsRestInTheExport)
+{
+    const juce::File saved = m_home.getChildFile ("rest fermata.kstx");
+    ASSERT_NO_FATAL_FAILURE (StartWithTwoStaves ("rest fermata", 2, saved, 0));
+    Keys ("Escape");
+    const juce::Point<int> kFermataCell { 268, 549 };
+    Click (kFermataCell.x, kFermataCell.y);
+    const auto over = PointOf (saved, 1, 960, 9);
+    ASSERT_GE (over.x, 0) << "the measure is not on the screen";
+    Click (over.x, over.y);
+    Save (saved);
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "third-hour-rest-fermata.png"); // for review
+    const juce::File out = m_home.getChildFile ("rest fermata.musicxml");
+    ASSERT_NO_FATAL_FAILURE (ExportMusicXml (out));
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+
+    const auto doc = juce::XmlDocument::parse (out);
+    ASSERT_NE (doc, nullptr);
+    const juce::XmlElement* part = doc->getChildByName ("part");
+    ASSERT_NE (part, nullptr);
+    juce::StringArray fermatas; // "measure: what the measure's notes carry"
+    int measure = 0;
+    for (const auto* m : part->getChildWithTagNameIterator ("measure"))
+    {
+        ++measure;
+        for (const auto* note : m->getChildWithTagNameIterator ("note"))
+            if (const auto* notations = note->getChildByName ("notations"))
+                for (const auto* f : notations->getChildWithTagNameIterator ("fermata"))
+                    fermatas.add (juce::String (measure) + ": " + (note->getChildByName ("rest") != nullptr ? "rest " : "note ")
+                                  + f->getStringAttribute ("type"));
+    }
+    EXPECT_EQ (fermatas.joinIntoString (", "), "2: rest upright");
+}
+
+namespace
+{
+// How much of the top row of the last glyph's ink is inked, in a cell of dark text on a plain
+// ground (taken at the cell's right end): near 1 for the box drawn for a glyph the face lacks,
+// low for a flat, whose only ink up there is its stem; -1 when the cell holds no ink.
+double LastGlyphTopInk (const juce::Image& cell)
+{
+    const auto ground = cell.getPixelAt (cell.getWidth() - 2, cell.getHeight() / 2);
+    const auto inked = [&] (int x, int y) {
+        const auto c = cell.getPixelAt (x, y);
+        // any trace: a small flat's stem is a faint line
+        return std::abs (c.getRed() - ground.getRed()) + std::abs (c.getGreen() - ground.getGreen())
+                   + std::abs (c.getBlue() - ground.getBlue()) > 20;
+    };
+    const auto column = [&] (int x) {
+        for (int y = 0; y < cell.getHeight(); ++y)
+            if (inked (x, y))
+                return true;
+        return false;
+    };
+    int right = cell.getWidth() - 1;
+    while (right >= 0 && ! column (right))
+        --right;
+    if (right < 0)
+        return -1.0;
+    int left = right;
+    while (left > 0 && column (left - 1))
+        --left;
+    for (int y = 0; y < cell.getHeight(); ++y)
+    {
+        int n = 0;
+        for (int x = left; x <= right; ++x)
+            n += inked (x, y) ? 1 : 0;
+        if (n > 0)
+            return (double) n / (right - left + 1);
+    }
+    return -1.0;
+}
+} // namespace
+
+// A MIDI file whose track is named "Clarinet in B♭", opened at the start: the import dialog's
+// table shows the flat, not the box drawn for a glyph the interface's face lacks.
+TEST_F (ThirdHourProgramTest, AFlatInAMidiTrackNameShowsInTheImportDialog)
+{
+    const juce::File mid = m_home.getChildFile ("clarinet.mid");
+    ASSERT_TRUE (WriteMidiFile (mid, "Clarinet in B\xe2\x99\xad", 71, { { 70, 0, 480 }, { 72, 480, 480 } }));
+    Answer ({ "Importing clarinet.mid\treal" });
+    ASSERT_NO_FATAL_FAILURE (StartProgram ({ mid.getFullPathName() }));
+    const auto dialog = WindowAt ("Importing clarinet.mid");
+    ASSERT_GE (dialog.x, 0) << "no import window";
+    // the table at (16, 80) under its 20-px header: the first row's Name cell after the Track
+    // column (38), 160 wide and 22 high, inside its grid lines
+    const juce::Image shot = Screenshot (m_home.getChildFile ("screen.xwd"));
+    ASSERT_TRUE (shot.isValid());
+    DifferingFromReference (shot, { dialog.x, dialog.y, 730, 240 }, "third-hour-flat-import.png"); // for review
+    const double top = LastGlyphTopInk (shot.getClippedImage ({ dialog.x + 10 + 16 + 38 + 2, dialog.y + 34 + 100 + 2, 150, 18 }));
+    ASSERT_GT (top, 0.0) << "no name in the first row";
+    EXPECT_LT (top, 0.6) << "the last sign of the name is a box";
+}
+
 // The Articulations palette's fermata cell and a click on the whole rest of the women's empty
 // second measure: the fermata stands over the staff, as over a note, not on the rest inside it.
 TEST_F (ThirdHourProgramTest, AFermataClickedOnAMeasuresRestStandsOverTheStaff)
@@ -3935,12 +4119,7 @@ TEST_F (ThirdHourProgramTest, APickupScoreIsNumberedAsPrintedInSetTempoAndTheExp
     ClickIn (tempo, kTempoDone.x, kTempoDone.y);
     Save (saved);
     const juce::File out = m_home.getChildFile ("Pickup.musicxml");
-    Answer ({ "Export as MusicXML file\t1\t" + out.getFullPathName() });
-    Click (20, 12);
-    // from the foot of the menu: Quit, Print, Save as Image, Load Image, then Export
-    Keys ("Up Up Up Up Up Right Down Return", false);
-    ASSERT_TRUE (WaitFor ("3\tExport as MusicXML file", 1));
-    ASSERT_TRUE (WaitUntil ([&] { return out.existsAsFile(); }, 10000)) << "nothing exported";
+    ASSERT_NO_FATAL_FAILURE (ExportMusicXml (out));
     ASSERT_TRUE (m_process.isRunning()) << "the program ended";
 
     // the measures holding a tempo mark, but the first one's (the wizard's)

@@ -21,6 +21,7 @@
 #include "items/CEnding.h"
 #include "items/CExpression.h"
 #include "items/CGuitarFrame.h"
+#include "items/CHairpin.h"
 #include "items/CHead.h"
 #include "items/CKeySig.h"
 #include "items/CLyric.h"
@@ -506,13 +507,15 @@ const char* KindName (TKind k)
     return "glyph";
 }
 
-// One text or glyph run a page drew, with the box of its ink in view pixels.
+// One text or glyph run a page drew, with the box of its ink in view pixels and the baseline it
+// was drawn on.
 struct TDrawn
 {
     juce::String text;
     juce::Rectangle<float> box;
     TKind kind = TKind::kText;
     int page = 0;
+    float baseline = 0.0f;
 };
 
 bool AllIn (const juce::String& s, juce::juce_wchar first, juce::juce_wchar last)
@@ -562,6 +565,7 @@ public:
         CRecordingArtist::DrawLine (x1, y1, x2, y2, t);
     }
     std::vector<std::pair<juce::String, juce::Rectangle<float>>> runs;
+    std::vector<float> baselines; // of the runs
     std::vector<juce::Rectangle<float>> lines;
 
 private:
@@ -586,7 +590,10 @@ private:
         ga.createPath (p);
         const auto box = p.getBounds();
         if (! box.isEmpty())
+        {
             runs.emplace_back (s, box);
+            baselines.push_back ((float) (int) y);
+        }
     }
 };
 } // namespace printed_collisions
@@ -692,8 +699,9 @@ protected:
             s.GetPage (p)->Draw (PageDrawContext (artist, s, { 0, 0, w, h }));
             if (p == 0 && firstPage != nullptr)
                 *firstPage = artist.GetImage().createCopy();
-            for (const auto& [text, box] : artist.runs)
+            for (size_t r = 0; r < artist.runs.size(); ++r)
             {
+                const auto& [text, box] = artist.runs[r];
                 TKind kind = TKind::kText;
                 if (AllIn (text, 0xE0A0, 0xE0FF))
                     kind = TKind::kNotehead;
@@ -711,7 +719,7 @@ protected:
                     kind = TKind::kLyric;
                 else if (p == 0 && credits.count (text) != 0)
                     kind = TKind::kCredit;
-                out.push_back ({ text, box, kind, p });
+                out.push_back ({ text, box, kind, p, artist.baselines[r] });
             }
             if (p == 0 && s.GetPage (0)->m_numLines > 0)
                 if (CLine* first = s.GetLine (s.GetPage (0)->m_topLine))
@@ -1288,8 +1296,9 @@ TEST_F (PrintedCollisionsTest, NoFixtureBuiltInTheProgramWithItsDynamicsPedalsAn
     ExpectNoBuiltFixtureOverprints (kDynamics | kPedals | kTempos, { 50, 0, 5, 0, 10 });
 }
 
-// Disabled: words entered stand where the entry puts them (the reader's words passes place an
-// imported file's), and syllables entered under dynamics meet them (staff-room).
+// Disabled: entered syllables meet what stands under the staff: "still" the words "Tremulant"
+// (dynamics-lyrics), "the" the f the file sets low (staff-room); the lyric lines are not lowered
+// under them.
 TEST_F (PrintedCollisionsTest, DISABLED_NoFixtureBuiltInTheProgramWithAllItsMarksOverprints)
 {
     ExpectNoBuiltFixtureOverprints (kAllMarks, { 50, 50, 5, 100, 10 });
@@ -2046,10 +2055,7 @@ TEST_F (PrintedCollisionsTest, AnEnteredScorePlacesItsTempoAndRehearsalMarksAsAn
 
 // Files of the public suite built in the program print the page their import prints: the
 // same notes, and their marks entered as a user enters them, placed by the layout alone.
-// Disabled: words with no height in the file start where the reader puts them (about a space
-// further out than the expression entry's), the words step moves them only outward, and the
-// tempo mark over them stands 0.4 space apart.
-TEST_F (PrintedCollisionsTest, DISABLED_ABuiltScorePrintsTheDynamicsWordsAndTempoMarkOfASuiteFileAsItsImport)
+TEST_F (PrintedCollisionsTest, ABuiltScorePrintsTheDynamicsWordsAndTempoMarkOfASuiteFileAsItsImport)
 {
     ExpectBuiltPrintsAsImported ("31b-Directions-Order.xml", { 1, 1, 0, 0, 1 });
 }
@@ -2074,22 +2080,17 @@ TEST_F (PrintedCollisionsTest, ABuiltScorePrintsTheVersesOfASuiteFileAsItsImport
     ExpectBuiltPrintsAsImported ("61b-MultipleLyrics.xml", { 0, 0, 0, 10, 0 });
 }
 
-// Disabled: where the file gives no height the reader stores a pedal line's own, six spaces
-// under the middle line (the pedal tool's four), which the placement keeps: a space lower.
-TEST_F (PrintedCollisionsTest, DISABLED_ABuiltScorePrintsThePedalLinesOfASuiteFileAsItsImport)
+TEST_F (PrintedCollisionsTest, ABuiltScorePrintsThePedalLinesOfASuiteFileAsItsImport)
 {
     ExpectBuiltPrintsAsImported ("33a-Spanners.xml", { 0, 0, 1, 0, 0 });
 }
 
-// Disabled: words with no height in the file start where the reader puts them, entered words
-// where the expression entry does, and the words step moves each only outward from there.
-TEST_F (PrintedCollisionsTest, DISABLED_ABuiltScorePrintsTheWordsOfASuiteFileAsItsImport)
+TEST_F (PrintedCollisionsTest, ABuiltScorePrintsTheWordsOfASuiteFileAsItsImport)
 {
     ExpectBuiltPrintsAsImported ("32b-Articulations-Texts.xml", { 0, 7, 0, 0, 0 });
 }
 
-// Disabled: as above.
-TEST_F (PrintedCollisionsTest, DISABLED_ABuiltScorePrintsTheWordsAmongTheDirectionsOfASuiteFileAsItsImport)
+TEST_F (PrintedCollisionsTest, ABuiltScorePrintsTheWordsAmongTheDirectionsOfASuiteFileAsItsImport)
 {
     ExpectBuiltPrintsAsImported ("31a-Directions.xml", { 0, 4, 0, 0, 0 }, kWords);
 }
@@ -2105,8 +2106,7 @@ TEST_F (PrintedCollisionsTest, ABuiltScoreRespacedAfterEachEntryPrintsTheDynamic
     ExpectBuiltPrintsAsImported ("43e-Multistaff-ClefDynamics.xml", { 2, 0, 0, 0, 0 }, kAllMarks, ELaidOut::kRespaced);
 }
 
-// Disabled: as the built 31b above (words entered and imported start from other heights).
-TEST_F (PrintedCollisionsTest, DISABLED_ABuiltScoreRespacedAfterEachEntryPrintsTheWordsAndTempoMarkOfASuiteFileAsItsImport)
+TEST_F (PrintedCollisionsTest, ABuiltScoreRespacedAfterEachEntryPrintsTheWordsAndTempoMarkOfASuiteFileAsItsImport)
 {
     ExpectBuiltPrintsAsImported ("31b-Directions-Order.xml", { 1, 1, 0, 0, 1 }, kAllMarks, ELaidOut::kRespaced);
 }
@@ -2394,23 +2394,23 @@ TEST_F (PrintedCollisionsTest, WordsWrittenWithADynamicStandBesideIt)
     ASSERT_NE (s, nullptr);
     juce::Image page;
     const auto drawn = DrawPagesClear (*s, &page);
-    std::vector<juce::Rectangle<float>> dynamics;
+    std::vector<TDrawn> dynamics;
     for (const auto& d : drawn)
         if (d.kind == TKind::kDynamic)
-            dynamics.push_back (d.box);
+            dynamics.push_back (d);
     ASSERT_EQ (dynamics.size(), 3u);
-    std::sort (dynamics.begin(), dynamics.end(), [] (const auto& a, const auto& b) { return a.getX() < b.getX(); });
+    std::sort (dynamics.begin(), dynamics.end(), [] (const TDrawn& a, const TDrawn& b) { return a.box.getX() < b.box.getX(); });
     const auto word = [&] (const char* text) {
-        juce::Rectangle<float> box;
+        TDrawn at;
         int found = 0;
         for (const auto& d : drawn)
             if (d.text == text)
             {
-                box = d.box;
+                at = d;
                 ++found;
             }
         EXPECT_EQ (found, 1) << text;
-        return box;
+        return at;
     };
     const CStaff* st = s->GetLine (0)->GetStaff (0);
     const float space = st->GetSpaceSize (s.get(), 0);
@@ -2424,9 +2424,10 @@ TEST_F (PrintedCollisionsTest, WordsWrittenWithADynamicStandBesideIt)
     for (const Case& c : { Case { "dim.", 0, true }, Case { "molto", 1, false }, Case { "subito", 2, true } })
     {
         SCOPED_TRACE (c.text);
-        const juce::Rectangle<float> w = word (c.text), d = dynamics[c.dynamic];
-        // on the dynamic's line, outside the staff's lines
-        EXPECT_NEAR (w.getCentreY(), d.getCentreY(), space * 0.75f);
+        const TDrawn words = word (c.text);
+        const juce::Rectangle<float> w = words.box, d = dynamics[c.dynamic].box;
+        // on the dynamic's baseline, outside the staff's lines
+        EXPECT_NEAR (words.baseline, dynamics[c.dynamic].baseline, 1.0f);
         EXPECT_TRUE (w.getY() >= bottom || w.getBottom() <= top) << w.getY() << " " << w.getBottom();
         // beside it, within a space and a half
         const float gap = c.after ? w.getX() - d.getRight() : d.getX() - w.getRight();
@@ -2434,6 +2435,123 @@ TEST_F (PrintedCollisionsTest, WordsWrittenWithADynamicStandBesideIt)
         EXPECT_LE (gap, space * 1.5f);
     }
     ExpectPicture (*s, page, "dynamic-words", "musicxml/collisions");
+}
+
+// Words written in a dynamic's direction with no position, imported and entered in the program
+// (the dynamic as the palette puts it in, the words as the expression entry does at its beat,
+// those written before it dragged before it): each stands on the dynamic's line beside it, in
+// the written order and clear of it, with the dynamic off the notes; so again after a respace,
+// after a note is nudged and after the dynamic is dragged further out by its own offset.
+TEST_F (PrintedCollisionsTest, WordsAtADynamicsPlaceStandBesideItOnItsLine)
+{
+    auto imported = OpenFixture (Fixtures().getChildFile ("musicxml/placement/dynamics-with-words.musicxml"));
+    ASSERT_NE (imported, nullptr);
+    ASSERT_EQ (imported->GetNumBars(), 4);
+    int dynamics = 0, words = 0;
+    auto entered = EnterLike (
+        *imported, [] (const CScoreItem& it) { return it.IsNote() || it.IsDynamic() || it.IsExpression(); },
+        [&] (CBarItem& copy, int b) {
+            const bool above = b >= 2;
+            if (copy.IsDynamic())
+            {
+                copy.SetVOffset (above ? -800 : 0);
+                // p put in a little after the beat: "dolce", entered at the beat, starts before it
+                if (b == 0)
+                    copy.SetHOffset (copy.GetHOffset() + 450);
+                ++dynamics;
+            }
+            else if (copy.IsExpression())
+            {
+                copy.SetVOffset (CExpression::EnteredVOffset (above));
+                ++words;
+            }
+            else
+                return;
+            copy.ClearRepel();
+        });
+    ASSERT_NE (entered, nullptr);
+    ASSERT_EQ (dynamics, 4);
+    ASSERT_EQ (words, 4);
+    struct Pair
+    {
+        const char* words;
+        size_t dynamic; // left to right
+        bool after, above;
+    };
+    const Pair pairs[] = { { "dolce", 0, true, false }, { "poco", 1, false, false }, { "sempre", 2, false, true }, { "espress.", 3, true, true } };
+    // each pair as printed; the dynamics' tops from the top line, in spaces
+    const auto expectBeside = [&] (CScore& s) {
+        const auto [top, bottom, space] = FirstStaffLines (s);
+        const auto drawn = DrawPagesClear (s, nullptr);
+        std::vector<const TDrawn*> marks;
+        for (const auto& d : drawn)
+            if (d.kind == TKind::kDynamic)
+                marks.push_back (&d);
+        std::vector<float> heights;
+        if (marks.size() != 4u)
+        {
+            ADD_FAILURE() << marks.size() << " dynamics printed";
+            return heights;
+        }
+        std::sort (marks.begin(), marks.end(), [] (const TDrawn* a, const TDrawn* b) { return a->box.getX() < b->box.getX(); });
+        for (const Pair& c : pairs)
+        {
+            SCOPED_TRACE (c.words);
+            std::vector<const TDrawn*> found;
+            for (const auto& d : drawn)
+                if (d.text == c.words)
+                    found.push_back (&d);
+            if (found.size() != 1u)
+            {
+                ADD_FAILURE() << "printed " << found.size() << " times";
+                continue;
+            }
+            const juce::Rectangle<float> w = found[0]->box, d = marks[c.dynamic]->box;
+            EXPECT_NEAR (found[0]->baseline, marks[c.dynamic]->baseline, 1.0f) << "on its line";
+            EXPECT_TRUE (c.above ? d.getBottom() <= top : d.getY() >= bottom) << d.toString();
+            const float gap = c.after ? w.getX() - d.getRight() : d.getX() - w.getRight();
+            EXPECT_GE (gap, 0.0f);
+            EXPECT_LE (gap, 1.5f * space);
+            heights.push_back ((d.getY() - top) / space);
+        }
+        return heights;
+    };
+    for (CScore* s : { imported.get(), entered.get() })
+    {
+        SCOPED_TRACE (s == imported.get() ? "imported" : "entered");
+        const TLayoutContext lc = LayoutContextOf (s, &gScreenArtist, m_modes);
+        const auto fresh = expectBeside (*s);
+        ASSERT_EQ (fresh.size(), 4u);
+        // the low and high notes push p and pp out, their words with them
+        EXPECT_GT (fresh[0], 6.0f);
+        EXPECT_LT (fresh[2], -3.0f);
+        if (s == imported.get())
+            ExpectPicture (*s, DrawFirstPage (*s), "dynamics-with-words", "musicxml/placement");
+        {
+            SCOPED_TRACE ("respaced");
+            ASSERT_TRUE (s->GetLine (0)->Respace (lc, false, true));
+            const auto again = expectBeside (*s);
+            ASSERT_EQ (again.size(), 4u);
+            for (size_t i = 0; i < 4; ++i)
+                EXPECT_NEAR (again[i], fresh[i], 0.25f) << i;
+        }
+        {
+            SCOPED_TRACE ("after an edit");
+            EXPECT_EQ (NudgeANoteInEachSystem (*s), s->GetLineCount());
+            expectBeside (*s);
+        }
+        {
+            SCOPED_TRACE ("p dragged down");
+            CScoreItem* first = nullptr;
+            ASSERT_TRUE (s->GetTrkBar (0, 0)->GetNextItem (first, DYNAMIC_OBJ));
+            auto* p = static_cast<CDynamic*> (first);
+            const int16_t was = p->m_vOffset;
+            p->m_vOffset = (int16_t) (was + 300);
+            ASSERT_TRUE (s->GetLine (0)->Respace (lc, false, true));
+            EXPECT_EQ (expectBeside (*s).size(), 4u);
+            EXPECT_EQ (p->m_vOffset, was + 300);
+        }
+    }
 }
 
 // Rests the file leaves unplaced, in a staff of two voices: each stands off the other voice's
@@ -2884,6 +3002,116 @@ TEST_F (PrintedCollisionsTest, AnEndingStandsClearOfTheHighNotesUnderIt)
             EXPECT_FALSE (k.intersects (h)) << "hook " << k.toString() << " on the head " << h.toString();
 }
 
+// Endings whose file gives no text ("1", "2") over chord symbols, the first on the ending's first
+// beat: each number stands over the chord row with its bracket, not beside a symbol at its height
+// ("1F").
+TEST_F (PrintedCollisionsTest, AnEndingsNumberStandsOverTheChordSymbolsUnderIt)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/ending-chords.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetLineCount(), 1);
+    const auto drawn = DrawPagesClear (*s, nullptr);
+    const CBar* second = s->GetBar (2);
+    std::vector<juce::Rectangle<float>> numbers, chords;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kText && (d.text == "1" || d.text == "2"))
+            numbers.push_back (d.box);
+        else if (d.kind == TKind::kText && d.box.getX() >= (float) second->GetLeft() && juce::String ("FC").containsChar (d.text[0]))
+            chords.push_back (d.box);
+    ASSERT_EQ (numbers.size(), 2u);
+    ASSERT_EQ (chords.size(), 6u) << "F C F in each ending";
+    for (const auto& n : numbers)
+        for (const auto& c : chords)
+            EXPECT_LT (n.getBottom(), c.getY()) << "number " << n.toString() << " beside the chord symbol " << c.toString();
+    for (const auto& c : Collisions (drawn))
+        ADD_FAILURE() << c;
+}
+
+// Endings starting at a coda sign: a second ending over high notes at a system's start, a first
+// one over low notes. Each number and bracket stands over the sign, not on it.
+TEST_F (PrintedCollisionsTest, AnEndingStandsOverTheSignsOfItsMeasures)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/ending-signs.musicxml"));
+    ASSERT_NE (s, nullptr);
+    const auto drawn = DrawPagesClear (*s, nullptr);
+    std::vector<juce::Rectangle<float>> labels, codas;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kText && (d.text == "1." || d.text == "2."))
+            labels.push_back (d.box);
+        else if (d.kind == TKind::kSign && d.text == juce::String::charToString ((juce::juce_wchar) 0xE048))
+            codas.push_back (d.box);
+    ASSERT_EQ (labels.size(), 4u);
+    ASSERT_EQ (codas.size(), 2u);
+    const float space = s->GetLine (0)->GetStaff (0)->GetSpaceSize (s.get(), 0);
+    for (const auto& c : codas)
+    {
+        // the number of the ending at the sign: over it or on it, not a system away
+        int over = 0;
+        for (const auto& l : labels)
+            if (l.getRight() > c.getX() && l.getX() < c.getRight() && l.getBottom() > c.getY() - 6 * space && l.getY() < c.getBottom())
+            {
+                ++over;
+                EXPECT_LT (l.getBottom(), c.getY()) << "number " << l.toString() << " on the coda sign " << c.toString();
+            }
+        EXPECT_EQ (over, 1) << c.toString();
+    }
+}
+
+// A wedge and its words "cresc." written twice at one place under a viola's staff, at a low
+// note: the words step sets the second under the first; moved off the note, the first goes on
+// past the second rather than onto it (their boxes, which the layout keeps apart).
+TEST_F (PrintedCollisionsTest, WordsMovedOffTheNotesStandClearOfTheWordsUnderThem)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/words-twice.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetLineCount(), 1);
+    const TLayoutContext lc = LayoutContextOf (s.get(), &gScreenArtist, m_modes);
+    CTrkBar* tb = s->GetTrkBar (0, 1);
+    ASSERT_NE (tb, nullptr);
+    const TItemPlace place = PlaceOf (ChainOf (*tb), lc);
+    std::vector<TRect> words;
+    {
+        TMeasuring measuring (&gScreenArtist);
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, HAIRPIN_OBJ);)
+            if (static_cast<CHairpin*> (it)->UsesText())
+                words.push_back (it->GetRect (place));
+    }
+    ASSERT_EQ (words.size(), 2u) << "the viola's two";
+    const TRect& a = words[0];
+    const TRect& b = words[1];
+    EXPECT_TRUE (a.y + a.h <= b.y || b.y + b.h <= a.y) << a.y << "+" << a.h << " against " << b.y << "+" << b.h;
+    DrawPagesClear (*s, nullptr);
+}
+
+// A measure of sixteen sixteenths, eight of them sung, wider than a whole system: alone on its
+// system it is narrower than its notes and syllables ask, and the notes without syllables close
+// up for the syllables, none touching the next.
+TEST_F (PrintedCollisionsTest, ASqueezedMeasureKeepsItsSyllablesApart)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/pages/held-breaks.musicxml"));
+    ASSERT_NE (s, nullptr);
+    CBar* bar = s->GetBar (6);
+    ASSERT_NE (bar, nullptr);
+    const CLine* line = bar->GetLine();
+    ASSERT_NE (line, nullptr);
+    ASSERT_EQ (line->m_numBars, 1) << "the measure alone on its system";
+    const auto drawn = DrawPages (*s);
+    int page = 0;
+    while (page + 1 < s->GetPageCount() && s->GetPage (page + 1)->m_topLine <= line->m_number)
+        ++page;
+    const CStaff* staff = line->GetStaff (0);
+    const float bottom = (float) staff->GetBottomLineY (line->GetPage(), 0), space = staff->GetSpaceSize (s.get(), 0);
+    std::vector<juce::Rectangle<float>> syllables;
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kLyric && d.page == page && d.box.getY() > bottom && d.box.getY() < bottom + 8 * space
+            && d.box.getCentreX() > (float) bar->GetLeft() && d.box.getCentreX() < (float) bar->GetRight())
+            syllables.push_back (d.box);
+    ASSERT_EQ (syllables.size(), 8u) << "a everywhere everywhere la shine everywhere la la";
+    std::sort (syllables.begin(), syllables.end(), [] (const auto& a, const auto& b) { return a.getX() < b.getX(); });
+    for (size_t i = 1; i < syllables.size(); ++i)
+        EXPECT_GE (syllables[i].getX() - syllables[i - 1].getRight(), space / 4) << syllables[i - 1].toString() << " touches " << syllables[i].toString();
+}
+
 // Systems locked to four measures spaced evenly, two measures with three verses of long words
 // among measures of one held syllable: those two keep the room their syllables ask, no syllable
 // printed over the next, and the others share the rest evenly.
@@ -3329,6 +3557,99 @@ TEST_F (PrintedCollisionsTest, WordsSetFarUnderASystemStandUnderItsLowestStaff)
         }
     }
     ExpectPicture (*s, page, "poem-below", "musicxml/collisions");
+}
+
+// The same poem after an edit of the lower part in the first system (its notes nudged under
+// the staff, or a second verse sung under the first), its measures respaced as the edit
+// respaces them: what the staff prints reaches where the poem stood, and the poem's lines move
+// down with it, still under every syllable and note, their distance kept.
+TEST_F (PrintedCollisionsTest, WordsSetFarUnderASystemStayUnderItsLowestStaffAfterAnEdit)
+{
+    const char* words[] = { "Sweet", "blooms", "rose", "falls", "in", "May" };
+    struct Printed
+    {
+        std::map<juce::String, juce::Rectangle<float>> poem;
+        float floor = 0.0f; // the lowest reach of the first system's bass notes and syllables
+    };
+    const auto print = [this, &words] (CScore& s) {
+        Printed m;
+        const CPage* p = s.GetPage (0);
+        const float next = (float) s.GetLine (1)->GetStaff (0)->GetTopLineY (p, 0);
+        m.floor = (float) s.GetLine (0)->GetStaff (1)->GetBottomLineY (p, 0);
+        for (const auto& d : DrawPagesClear (s, nullptr))
+        {
+            if ((d.kind == TKind::kLyric || d.kind == TKind::kNotehead) && d.page == 0 && d.box.getY() < next)
+                m.floor = std::max (m.floor, d.box.getBottom());
+            for (const char* word : words)
+                if (d.text == word)
+                    m.poem[word] = d.box;
+        }
+        return m;
+    };
+    struct Case
+    {
+        const char* edit;
+        std::function<int (CScore&, CTrkBar&)> make; // the notes or syllables edited
+    };
+    const Case cases[] = {
+        { "notes nudged down",
+          [] (CScore&, CTrkBar& tb) {
+              int n = 0;
+              for (CScoreItem* it = nullptr; tb.GetNextNoteAll (it);)
+              {
+                  auto* note = static_cast<CRawNote*> (it);
+                  int clef = 0, key = 0;
+                  tb.FindClefAndKey (note->GetSlot(), note->GetStaff(), &clef, &key, nullptr);
+                  bool stepped = false;
+                  for (int step = 0; step < 8; ++step)
+                      for (int i = 0; i < note->GetNumParts(); ++i)
+                          stepped = note->StepPitch (ChainOf (tb).track, i, clef, key, false, false) || stepped;
+                  n += stepped ? 1 : 0;
+              }
+              return n;
+          } },
+        { "a second verse",
+          [] (CScore&, CTrkBar& tb) {
+              std::vector<CScoreItem*> sung;
+              for (CScoreItem* it = nullptr; tb.GetNextItem (it, LYRIC_OBJ);)
+                  sung.push_back (it->Clone());
+              int n = 0;
+              for (CScoreItem* copy : sung)
+              {
+                  static_cast<CLyric*> (copy)->m_verse = 1;
+                  n += tb.InsertItem (copy, false) != nullptr ? 1 : 0;
+                  CScoreItem::FreeClone (copy);
+              }
+              return n;
+          } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.edit);
+        auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/poem-below.musicxml"));
+        ASSERT_NE (s, nullptr);
+        ASSERT_EQ (s->GetLineCount(), 2);
+        const Printed before = print (*s);
+        ASSERT_EQ (before.poem.size(), std::size (words));
+        const TLayoutContext lc = LayoutContextOf (s.get(), &gScreenArtist, m_modes);
+        int edited = 0;
+        for (int b = 0; b < s->GetLine (0)->m_numBars; ++b)
+        {
+            edited += c.make (*s, *s->GetTrkBar (1, b));
+            s->RespaceBar (lc, b);
+        }
+        EXPECT_EQ (edited, 4);
+        const Printed after = print (*s);
+        ASSERT_EQ (after.poem.size(), std::size (words));
+        EXPECT_GT (after.floor, before.poem.at ("Sweet").getY()) << "the edit reaches where the poem stood";
+        for (const char* word : words)
+        {
+            SCOPED_TRACE (word);
+            EXPECT_GT (after.poem.at (word).getY(), after.floor);
+        }
+        EXPECT_NEAR (after.poem.at ("falls").getY() - after.poem.at ("Sweet").getY(),
+                     before.poem.at ("falls").getY() - before.poem.at ("Sweet").getY(), 1.0f);
+    }
 }
 
 // Words of a piano part placed between its staves by default-y and relative-y: "dolce

@@ -126,12 +126,18 @@ TEST_F (MusicXMLReadAsWritten, DirectionsKeepTheirSizesPlacesAndSides)
     EXPECT_LT (dolce[0].y, top);
     EXPECT_LT (espressivo[0].y, top);
 
-    // the mark and its release, then the line's mark
+    // the mark and its release, then the line's mark: placed by nothing in the file, they start
+    // where the pedal tool puts a pedal, two spaces under the bottom line, and stand in line,
+    // moved down together only as far as the first note's stem needs
     const auto down = Glyphs (0xE650), up = Glyphs (0xE655);
     ASSERT_EQ (down.size(), 2u);
     ASSERT_EQ (up.size(), 1u);
-    for (const auto& d : down)
-        EXPECT_GT (d.y, bottom);
-    EXPECT_GT (up[0].y, bottom);
-    EXPECT_LT (up[0].y, bottom + 6 * staff->GetSpaceSize (s.get(), 0));
+    const float space = staff->GetSpaceSize (s.get(), 0), tool = bottom + 2 * space;
+    for (const auto& d : { down[0], down[1], up[0] })
+    {
+        SCOPED_TRACE (d.x);
+        EXPECT_NEAR (d.y, down[0].y, 1.5f);
+        EXPECT_GE (d.y, tool - 1.5f);
+        EXPECT_LT (d.y, tool + space);
+    }
 }

@@ -12,6 +12,7 @@
 #include "score/CLine.h"
 #include "score/CStaff.h"
 #include "PlayedNotes.h"
+#include "score/PlayNotes.h"
 
 namespace
 {
@@ -817,4 +818,175 @@ TEST_F (MusicXMLOrnamentsPlayed, ATrillLineOverASystemBreakGoesOnOverTheNextSyst
         EXPECT_GT (ink (bar2->GetContentRight (staff) - 3 * space, bar2->GetRight()), 10); // to the stop note's end
         EXPECT_EQ (ink (bar3->GetLeft() + space, bar3->GetRight()), 0);                    // and no further
     }
+}
+
+namespace
+{
+// The trill's wave on a drawn page (the recording's run of wave glyphs): where it starts, its
+// baseline. Null when the page drew none.
+const CRecordingArtist::TCall* WaveOf (const std::vector<CRecordingArtist::TCall>& calls)
+{
+    for (const auto& c : calls)
+        if (c.name == "TextRotated" && c.text.isNotEmpty() && c.text[0] == 0xEAA9 && c.args.size() >= 2)
+            return &c;
+    return nullptr;
+}
+
+// The dark pixels of `page` in the box.
+std::vector<juce::Point<int>> Ink (const juce::Image& page, juce::Rectangle<int> box)
+{
+    std::vector<juce::Point<int>> ink;
+    box = box.getIntersection (page.getBounds());
+    for (int y = box.getY(); y < box.getBottom(); ++y)
+        for (int x = box.getX(); x < box.getRight(); ++x)
+            if (page.getPixelAt (x, y).getBrightness() < 0.5f)
+                ink.push_back ({ x, y });
+    return ink;
+}
+
+// The note's trill mark, or null.
+TMark* TrillOf (CRawNote& note)
+{
+    for (int i = 0; i < note.GetNumMarks(); ++i)
+        if (TMark* m = note.GetMark (i); m != nullptr && m->IsTrill())
+            return m;
+    return nullptr;
+}
+
+// The n-th note of the first voice of measure `bar`, track 0.
+CRawNote* NoteOf (CScore& s, int bar, int n)
+{
+    int k = 0;
+    for (CScoreItem* it = nullptr; s.GetTrkBar (0, bar)->GetNextNote (it, TItemSV { 0, 0 });)
+        if (k++ == n)
+            return static_cast<CRawNote*> (it);
+    return nullptr;
+}
+} // namespace
+
+// A line read from a file ends where its stop note ends: at the note after it. An edit that
+// respaces the measure (sixteenths added in another voice under the first half) moves the notes
+// on, and the drawn wave still ends there.
+TEST_F (MusicXMLOrnamentsPlayed, ATrillLinesEndFollowsItsStopNoteWhenTheMeasureIsRespaced)
+{
+    auto s = Read (Measure (P ("C", 5, 2, "quarter", "<ornaments><trill-mark/><wavy-line number=\"1\" type=\"start\"/></ornaments>")
+                            + P ("D", 5, 2, "quarter", "<ornaments><wavy-line number=\"1\" type=\"stop\"/></ornaments>")
+                            + P ("E", 5, 2, "quarter") + P ("F", 5, 2, "quarter")));
+    ASSERT_NE (s, nullptr);
+    CBar* bar = s->GetBar (0);
+    const CStaff* staff = bar->GetLine()->GetStaff (0);
+    ASSERT_NE (staff, nullptr);
+    const int space = (int) staff->GetSpaceSize (s.get(), 0);
+    ASSERT_NE (TrillOf (*NoteOf (*s, 0, 0)), nullptr);
+    // the wave's right end: the last pixel the line adds to the page
+    const auto waveEnd = [&] (const juce::Image& page) {
+        TMark* trill = TrillOf (*NoteOf (*s, 0, 0));
+        trill->SetFlag (TMark::kHasSection, false);
+        const juce::Image plain = DrawFirstPage (*s);
+        trill->SetFlag (TMark::kHasSection, true);
+        int right = -1;
+        for (const auto& p : Ink (page, { bar->GetLeft(), 0, bar->GetRight() - bar->GetLeft(), page.getHeight() }))
+            if (plain.getPixelAt (p.x, p.y).getBrightness() >= 0.5f)
+                right = std::max (right, p.x);
+        return right;
+    };
+    const auto expectAtItsStopNote = [&] (const char* when) {
+        SCOPED_TRACE (when);
+        const juce::Image page = DrawFirstPage (*s);
+        WritePicture (page.getClippedImage ({ 0, 0, 900, 300 }), juce::String ("musicxml-trill-line-end-") + when + ".png");
+        const int stop = bar->SlotToX (NoteOf (*s, 0, 1)->m_slot, staff), next = bar->SlotToX (NoteOf (*s, 0, 2)->m_slot, staff);
+        const int end = waveEnd (page);
+        EXPECT_GT (end, stop + space) << "past the stop note's head";
+        EXPECT_LE (end, next + space / 2) << "at the note after it";
+        EXPECT_GE (end, next - space) << "at the note after it";
+    };
+    expectAtItsStopNote ("read");
+    const int before = NoteOf (*s, 0, 2)->m_slot;
+    for (int clock = 0; clock < 960; clock += 120)
+        AddPlayNote (s->GetTrkBar (0, 0), clock, NoteOf (*s, 0, 0)->m_slot, 60, 1, 5, 80, 1)->SetStemUp (false);
+    ASSERT_TRUE (s->RespaceBar (LayoutContextOf (s.get(), &gScreenArtist, m_modes), 0));
+    ASSERT_GT (NoteOf (*s, 0, 2)->m_slot, before + 64) << "the edit moves the notes after the sixteenths";
+    expectAtItsStopNote ("respaced");
+
+    // an end dragged between the stop note and the next keeps its place between them through
+    // the next respace (sixteenths added under the second half too)
+    const auto between = [&] {
+        const int stop = bar->SlotToX (NoteOf (*s, 0, 1)->m_slot, staff), next = bar->SlotToX (NoteOf (*s, 0, 2)->m_slot, staff);
+        return (double) (waveEnd (DrawFirstPage (*s)) - stop) / (double) (next - stop);
+    };
+    TrillOf (*NoteOf (*s, 0, 0))->trill.endSlot = (int16_t) ((NoteOf (*s, 0, 1)->m_slot + NoteOf (*s, 0, 2)->m_slot) / 2);
+    const double dragged = between();
+    ASSERT_GT (dragged, 0.2);
+    ASSERT_LT (dragged, 0.8);
+    const int nextBefore = NoteOf (*s, 0, 2)->m_slot;
+    for (int clock = 960; clock < 1920; clock += 120)
+        AddPlayNote (s->GetTrkBar (0, 0), clock, NoteOf (*s, 0, 2)->m_slot, 60, 1, 5, 80, 1)->SetStemUp (false);
+    ASSERT_TRUE (s->RespaceBar (LayoutContextOf (s.get(), &gScreenArtist, m_modes), 0));
+    ASSERT_NE (NoteOf (*s, 0, 2)->m_slot, nextBefore) << "the edit moves the note after the end";
+    EXPECT_NEAR (between(), dragged, 0.15);
+}
+
+// The wave stands clear of the notes it passes over: over a low trilled note, a high one under
+// the line (its head on a ledger line over the staff) stays under the wave; the sign stands with
+// the wave.
+TEST_F (MusicXMLOrnamentsPlayed, ATrillLinesWaveStandsClearOfAHighNoteUnderIt)
+{
+    auto s = Read (Measure (P ("C", 5, 2, "quarter", "<ornaments><trill-mark/><wavy-line number=\"1\" type=\"start\"/></ornaments>")
+                            + P ("A", 5, 2, "quarter", "<ornaments><wavy-line number=\"1\" type=\"stop\"/></ornaments>")
+                            + P ("C", 5, 4, "half")));
+    ASSERT_NE (s, nullptr);
+    CBar* bar = s->GetBar (0);
+    const CStaff* staff = bar->GetLine()->GetStaff (0);
+    ASSERT_NE (staff, nullptr);
+    const int space = (int) staff->GetSpaceSize (s.get(), 0);
+    const juce::Image drawn = DrawFirstPage (*s);
+    WritePicture (drawn.getClippedImage ({ 0, 0, 900, 300 }), "musicxml-trill-line-over-a-high-note.png");
+    ASSERT_NE (WaveOf (m_calls), nullptr);
+    // the page without the line: what the wave and the sign left out
+    TMark* trill = TrillOf (*NoteOf (*s, 0, 0));
+    ASSERT_NE (trill, nullptr);
+    trill->SetFlag (TMark::kHasSection, false);
+    const juce::Image plain = DrawFirstPage (*s);
+    // the high note's columns, from the page's top to the staff's top line
+    const int x = bar->SlotToX (NoteOf (*s, 0, 1)->m_slot, staff);
+    const int top = staff->GetTopLineY (bar->GetLine()->GetPage(), 0);
+    const juce::Rectangle<int> columns { x, 0, space, top };
+    const auto note = Ink (plain, columns);
+    ASSERT_FALSE (note.empty());
+    int noteTop = top;
+    for (const auto& p : note)
+        noteTop = std::min (noteTop, p.y);
+    ASSERT_LT (noteTop, top - space) << "the head stands over the staff";
+    int waveBottom = -1, wavePixels = 0;
+    for (const auto& p : Ink (drawn, columns))
+        if (plain.getPixelAt (p.x, p.y).getBrightness() >= 0.5f)
+        {
+            waveBottom = std::max (waveBottom, p.y);
+            ++wavePixels;
+        }
+    ASSERT_GT (wavePixels, 0) << "the wave passes over the note";
+    EXPECT_LT (waveBottom, noteTop) << "the wave stays over the head";
+}
+
+// Words over the staff at a note under a trill's line stand over the wave, as over the notes.
+TEST_F (MusicXMLOrnamentsPlayed, WordsUnderATrillLineStandOverItsWave)
+{
+    auto s = Read (Measure (P ("F", 4, 2, "quarter", "<ornaments><trill-mark/><wavy-line number=\"1\" type=\"start\"/></ornaments>")
+                            + "<direction placement=\"above\"><direction-type><words>dolce</words></direction-type></direction>"
+                            + P ("F", 4, 2, "quarter") + P ("F", 4, 2, "quarter", "<ornaments><wavy-line number=\"1\" type=\"stop\"/></ornaments>")
+                            + P ("F", 4, 2, "quarter")));
+    ASSERT_NE (s, nullptr);
+    const CStaff* staff = s->GetBar (0)->GetLine()->GetStaff (0);
+    ASSERT_NE (staff, nullptr);
+    const float space = staff->GetSpaceSize (s.get(), 0);
+    const juce::Image page = DrawFirstPage (*s);
+    WritePicture (page.getClippedImage ({ 0, 0, 900, 300 }), "musicxml-trill-line-under-words.png");
+    const auto* wave = WaveOf (m_calls);
+    ASSERT_NE (wave, nullptr);
+    const auto words = TextsNamed ("dolce");
+    ASSERT_EQ (words.size(), 1u);
+    const TDrawnText& w = words[0];
+    ASSERT_GT (w.x, (float) wave->args[0]) << "the words stand where the wave runs";
+    // the words' descent, a quarter of their size under their baseline, over the wave's crests
+    EXPECT_LT (w.y + w.size / 4.0f, (float) wave->args[1] - 0.6f * space);
 }

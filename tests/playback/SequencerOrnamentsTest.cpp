@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "SeqFixture.h"
 #include "items/CBeam.h"
 
@@ -154,6 +155,63 @@ TEST_F (SeqOrnaments, ANoteUnderATrillLineTrillsAlsoWhenPlaybackStartsThere)
         expected.insert (expected.end(), underLine.begin(), underLine.end());
         expected.push_back (60);
         EXPECT_EQ (pitches, expected);
+    }
+}
+
+// Playback started anywhere after a line's start plays what playing from the beginning plays
+// from there: the line begun measures before, the sharp a note under it carried on, and its
+// end at the next trill, which has no line.
+TEST_F (SeqOrnaments, PlaybackStartedLateUnderATrillLineTrillsAsFromTheBeginning)
+{
+    score = MakePlayScore (1, 8);
+    score->m_playStyle = 2;
+    for (int b = 0; b < 8; ++b)
+        for (const int clock : { 0, 960 })
+            AddPlayNote (score->GetTrkBar (0, b), clock, clock * 512 / 960, 60, 1, 2)->GetHead (0)->sPos = -6; // C4 in the treble clef
+    const auto note = [this] (int bar, int i) {
+        int k = 0;
+        for (CScoreItem* it = nullptr; score->GetTrkBar (0, bar)->GetNextItem (it, NOTE_OBJ);)
+            if (k++ == i)
+                return static_cast<CRawNote*> (it);
+        return static_cast<CRawNote*> (nullptr);
+    };
+    CRawNote* first = note (0, 0);
+    TMark* line = AddMark (score->GetTrkBar (0, 0), first, 0, 0);
+    line->trill.clocks = 60;
+    line->trill.style = 0x10;
+    line->trill.interval = 2;
+    line->SetLineEnd (5, 512);
+    CRawNote* sharp = note (3, 1);
+    AddMark (score->GetTrkBar (0, 3), sharp, 14, 0)->SetFlag (TMark::kDrawAbove, true);
+    CRawNote* plain = note (6, 0);
+    TMark* own = AddMark (score->GetTrkBar (0, 6), plain, 0, 0);
+    own->trill.clocks = 60;
+    own->trill.style = 0x10;
+    own->trill.interval = 2;
+    const auto keys = [this] {
+        std::vector<int> k;
+        for (const auto& c : log)
+            if ((c.bytes[0] & 0xF0) == 0x90 && c.bytes[2] > 0)
+                k.push_back (c.bytes[1]);
+        return k;
+    };
+    log.clear();
+    Play (*score);
+    const std::vector<int> all = keys();
+    // 90 % of each half note (864 clocks) in 60-clock notes: 14 under the line, from the upper
+    // note, D4 and from the sharp on D sharp; 15 at the plain trill, from C4; then three plain
+    // halves
+    ASSERT_EQ (all.size(), 11u * 14 + 15 + 3u);
+    EXPECT_EQ (std::count (all.begin(), all.end(), 63), 4 * 7);
+    for (const auto& [bar, clock] : std::vector<std::pair<int, int>> { { 0, 960 }, { 2, 0 }, { 3, 960 }, { 4, 0 }, { 5, 0 }, { 5, 960 }, { 7, 0 } })
+    {
+        SCOPED_TRACE (testing::Message() << "from " << bar << ":" << clock);
+        log.clear();
+        Play (*score, bar, clock);
+        const std::vector<int> tail = keys();
+        ASSERT_FALSE (tail.empty());
+        ASSERT_LE (tail.size(), all.size());
+        EXPECT_EQ (tail, std::vector<int> (all.end() - (std::ptrdiff_t) tail.size(), all.end()));
     }
 }
 
