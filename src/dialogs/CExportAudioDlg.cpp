@@ -416,6 +416,7 @@ bool CExportAudioDlg::StartWriting (const juce::String& path)
     if (gAudioEngine->StartAudioExport (path, gExportFormat, gExportSampleRate, gExportBits))
     {
         m_writing = juce::File (path);
+        m_startedMs = juce::Time::getMillisecondCounter();
         return true;
     }
     for (int i = 0; i < NumTracks(); ++i)
@@ -433,6 +434,14 @@ void CExportAudioDlg::StopExport()
     CTransport::DoCommand (kStop);
     if (gAudioEngine != nullptr)
         gAudioEngine->StopAudioExport();
+    if (m_stopped && m_writing != juce::File())
+    {
+        // an offline render counts what it wrote (its thread ended above); in real time the
+        // file grew with the clock
+        const int64_t samples = gAudioEngine != nullptr ? gAudioEngine->GetExportedSamples() : 0;
+        m_stoppedSeconds = samples > 0 && gExportSampleRate > 0 ? (double) samples / gExportSampleRate
+                                                               : (juce::Time::getMillisecondCounter() - m_startedMs) / 1000.0;
+    }
     if (m_writing != juce::File())
         m_written.add (m_writing.getFileName());
     m_writing = juce::File();
@@ -490,11 +499,18 @@ void CExportAudioDlg::UpdateControls()
         m_progressBar->setVisible (running);
     if (! running)
     {
-        // the end of an export is told with the files it wrote; a file the user stopped holds
-        // only the score's start
-        if (! m_written.isEmpty())
-            m_status.setText (TRANS (m_stopped ? "Export stopped" : "Export finished") + ": " + m_written.joinIntoString (", "),
+        // the end of an export is told with the files it wrote
+        if (m_stopped && ! m_written.isEmpty())
+        {
+            // a stopped file holds only the start of the score: said, with how much it holds
+            const int seconds = (int) m_stoppedSeconds;
+            m_status.setText (TRANS ("Export stopped") + ": " + m_written.joinIntoString (", ") + " ("
+                                  + juce::String (seconds / 60) + ":" + juce::String (seconds % 60).paddedLeft ('0', 2) + " "
+                                  + TRANS ("written") + ")",
                               juce::dontSendNotification);
+        }
+        else if (! m_written.isEmpty())
+            m_status.setText (TRANS ("Export finished") + ": " + m_written.joinIntoString (", "), juce::dontSendNotification);
         return;
     }
     if (gExportMode != 2)

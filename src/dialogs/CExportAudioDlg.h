@@ -53,6 +53,8 @@ public:
     juce::File m_writing;          // the file being written
     bool m_stopped = false;        // the user stopped the export before the score's end
     juce::StringArray m_written;   // the names of the files the last export closed, for the status
+    double m_stoppedSeconds = 0.0; // what the stopped file holds
+    juce::uint32 m_startedMs = 0;  // when the file being written was started
     CEditBox m_fileName;
     CButton m_folderBtn, m_startBtn;
     CComboBox m_channelList, m_formatList, m_rateList, m_bitsList;

@@ -3,8 +3,8 @@
 #include "controls/CLabel.h"
 #include "controls/CNumeric.h"
 
-// Asks for a measure number or a page number of the shown score. The result is the
-// number (1-based, clamped to the score), 0 when cancelled.
+// Asks for a measure number (as the page prints it, a pickup 0) or a page number of the shown
+// score. The result counts the field's range from 1 (the lowest number 1), 0 when cancelled.
 class CGotoDlg : public CDialog
 {
 public:
@@ -13,7 +13,8 @@ public:
     void CreateControls() override;
     void buttonClicked (juce::Button* button) override;
     void labelTextChanged (juce::Label* label) override;
-    // What Done ends the dialog with: the typed number, clamped to the field's range.
+    // What Done ends the dialog with: the typed number, clamped to the field's range, counted
+    // from its lowest number as 1.
     int DoneResult();
 
     // Runs the dialog beside the transport bar and moves the cursor and the score view to the
@@ -21,6 +22,7 @@ public:
     static void GoTo (bool bar);
 
     CNumeric m_number;
+    int m_lowest = 1; // the number of the first measure or page
     bool m_bBar;
     CLabel m_caption;
 };

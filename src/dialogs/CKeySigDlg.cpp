@@ -92,7 +92,7 @@ void CKeySigDlg::CreateControls()
     const int n = m_pScore->GetNumBars();
 
     AddGroupBox (&m_regionBox, { 10, 10, 270, 60 }, true, TRANS ("Region"));
-    m_region.Create (this, 20, 34, m_pTask->m_first + 1, m_pTask->m_last + 1, n);
+    m_region.Create (this, 20, 34, m_pTask->m_first, m_pTask->m_last, n, m_pScore);
 
     AddGroupBox (&m_keyBox, { 10, 80, 370, 170 }, true, TRANS ("New Key"));
     AddButton (&m_allStaves, this, { 20, 104, 150, 18 }, false, TRANS ("All staves"));
@@ -149,8 +149,8 @@ void CKeySigDlg::buttonClicked (juce::Button* button)
     {
         if (! m_region.CheckOrder())
             return;
-        m_pTask->m_first = m_region.First() - 1;
-        m_pTask->m_last = m_region.Last() - 1;
+        m_pTask->m_first = m_region.First();
+        m_pTask->m_last = m_region.Last();
         m_colour = ClampColourIndex (m_colourSwatch.m_colour);
         m_pTask->m_colour = m_colour + 1;
         m_pTask->m_bCourtesy = m_bCourtesy;

@@ -68,7 +68,7 @@ void CMeterDlg::CreateControls()
     TMeter& m = s_meter;
 
     AddGroupBox (&m_regionBox, { 10, 10, 280, 84 }, true, TRANS ("Region"));
-    m_region.Create (this, 20, 34, m_pTask->m_first + 1, m_pTask->m_last + 1, m_numBars);
+    m_region.Create (this, 20, 34, m_pTask->m_first, m_pTask->m_last, m_numBars, m_pTask->GetScore());
     check (m_pickup, { 20, 64, 250, 18 }, "This is a pickup measure");
     SetToggle (m_pickup, m_pTask->m_bPickup);
 
@@ -222,8 +222,8 @@ void CMeterDlg::buttonClicked (juce::Button* button)
         // a meter without a colour keeps none unless another one was picked
         if (ClampColourIndex (m_colourSwatch.m_colour) != m.GetColor())
             m.SetColor (ClampColourIndex (m_colourSwatch.m_colour));
-        m_pTask->m_first = m_region.First() - 1;
-        m_pTask->m_last = m_region.Last() - 1;
+        m_pTask->m_first = m_region.First();
+        m_pTask->m_last = m_region.Last();
         EndDialog (1);
         return;
     }

@@ -37,7 +37,7 @@ void CTempoDlg::CreateControls()
     SetDialogSize (390, 370);
     CDialog::CreateControls();
     AddGroupBox (&m_regionBox, { 10, 10, 280, 60 }, true, TRANS ("Region"));
-    m_region.Create (this, 20, 34, m_pTask->m_first + 1, m_pTask->m_last + 1, m_numBars);
+    m_region.Create (this, 20, 34, m_pTask->m_first, m_pTask->m_last, m_numBars, m_pTask->GetScore());
 
     AddGroupBox (&m_playBox, { 10, 78, 370, 56 }, true, TRANS ("Playback"));
     InitNoteChooser (m_beat);
@@ -109,8 +109,8 @@ void CTempoDlg::buttonClicked (juce::Button* button)
         CommitOpenFields();
         if (! m_region.CheckOrder())
             return;
-        m_pTask->m_first = m_region.First() - 1;
-        m_pTask->m_last = m_region.Last() - 1;
+        m_pTask->m_first = m_region.First();
+        m_pTask->m_last = m_region.Last();
         w.m_musicFontSize = (uint8_t) juce::jlimit (0, 255, (int) (w.m_metroFont.size * 1.4));
         EndDialog (1);
         return;

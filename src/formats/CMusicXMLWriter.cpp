@@ -339,14 +339,15 @@ void CMusicXMLWriter::WriteUnpitchedInstruments()
 
 // A measure inside the piece whose number is the one before it again (the half of a measure
 // split at a repeat) is not counted: it is written implicit, named "X1", "X2" ..., and the
-// measures after it count on without it. A first measure keeps number 1, a pickup too.
+// measures after it count on without it. A first measure is number 1; a pickup before it,
+// which prints no number, is 0, as readers expect of an implicit first measure.
 void CMusicXMLWriter::NameMeasures()
 {
     const int numBars = m_pScore->GetNumBars();
     m_measureNames.assign ((size_t) numBars, {});
     m_uncounted.assign ((size_t) numBars, false);
-    int uncounted = 0;
-    int previous = 0;
+    int uncounted = numBars > 0 && ! CBarNumber::IsShownAt (m_pScore->GetBar (0), nullptr) ? 1 : 0;
+    int previous = 0, splits = 0;
     for (int b = 0; b < numBars; ++b)
     {
         CBar* bar = m_pScore->GetBar (b);
@@ -354,7 +355,8 @@ void CMusicXMLWriter::NameMeasures()
         if (b > 0 && (bar->m_flags & CBar::kPickup) == 0 && shown == previous)
         {
             m_uncounted[(size_t) b] = true;
-            m_measureNames[(size_t) b] = "X" + juce::String (++uncounted);
+            m_measureNames[(size_t) b] = "X" + juce::String (++splits);
+            ++uncounted;
         }
         else
             m_measureNames[(size_t) b] = juce::String (b + 1 - uncounted);

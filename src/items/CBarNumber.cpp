@@ -217,6 +217,35 @@ CBarNumber* CBarNumber::GetRulingItem (CBar* bar, bool bOwnOnly)
     return nullptr;
 }
 
+int CBarNumber::GetPrintedNumber (CBar* bar)
+{
+    int n = bar->m_measureNumber.actualNumber + (IsShownAt (bar, nullptr) ? 1 : 0);
+    if (const CBarNumber* item = GetRulingItem (bar, false))
+        n += item->m_numberOffset;
+    return n;
+}
+
+int CBarNumber::FindPrintedBar (CScore* score, int number)
+{
+    const int numBars = score != nullptr ? score->GetNumBars() : 0;
+    if (numBars <= 0)
+        return 0;
+    int uncounted = -1;
+    for (int b = 0; b < numBars; ++b)
+    {
+        CBar* bar = score->GetBar (b);
+        if (GetPrintedNumber (bar) != number)
+            continue;
+        if (IsShownAt (bar, nullptr))
+            return b;
+        if (uncounted < 0)
+            uncounted = b;
+    }
+    if (uncounted >= 0)
+        return uncounted;
+    return number < GetPrintedNumber (score->GetBar (0)) ? 0 : numBars - 1;
+}
+
 int CBarNumber::GetDisplayNumber (CBar* bar)
 {
     int n = bar->m_number;

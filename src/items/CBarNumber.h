@@ -7,6 +7,7 @@
 
 class CArtist;
 class CBar;
+class CScore;
 struct TFontStorage;
 
 #pragma pack(push, 2)
@@ -40,6 +41,13 @@ public:
     static CBarNumber* GetRulingItem (CBar* bar, bool bOwnOnly);
     // The measure's index plus the "numberOffset" of the item that rules it.
     static int GetDisplayNumber (CBar* bar);
+    // The number the page prints for `bar` (counted as drawn, from 1, with its item's offset);
+    // a pickup, which prints none, takes the number before the measure after it (0 at the
+    // start). What the user reads and types wherever a measure is named by its number.
+    static int GetPrintedNumber (CBar* bar);
+    // The measure of `score` printed `number`: the first counted one of that number, else a
+    // pickup of it; a number before the first or past the last gives the first or last measure.
+    static int FindPrintedBar (CScore* score, int number);
     // false only for a pickup measure that does not end with a repeat, whatever the item's
     // type.
     static bool IsShownAt (const CBar* bar, const CBarNumber* item);

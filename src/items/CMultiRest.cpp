@@ -207,8 +207,7 @@ void CMultiRest::DrawBetween (const TDrawContext& dc, float x1, float x2, int co
     {
         useFont (look.numberFont);
         dc.artist->GetFontMetrics (fm);
-        const float y = Has (kShowBelow) ? (float) yMid + numDist + fm.ascent - fm.descent : (float) yMid - numDist;
-        dc.artist->NumberCenter (count, xm, y);
+        dc.artist->NumberCenter (count, xm, CountBaseline (dc.score, dc.page, *dc.staff, fm));
     }
     if (GetEndCap() != 2)
     {
@@ -327,6 +326,42 @@ void CMultiRest::Draw (const TDrawContext& dc)
     const int count = RunLength (dc.bar);
     const bool whole = count >= dc.bar->m_pScore->GetNumBars();
     DrawBetween (dc, (float) a.x, (float) b.x, count, CBarNumber::GetDisplayNumber (dc.bar), whole, LookOf (dc, whole));
+}
+
+float CMultiRest::CountBaseline (const CScore* score, const CPage* page, const CStaff& staff, const TFontMetrics& fm) const
+{
+    const float sp = staff.GetSpaceSize (score, 0);
+    const float numDist = (float) staff.PageToPixelsF (score, m_vOffset, 0) + 3.0f * sp;
+    const int yMid = staff.GetStaffY (page, 0);
+    return Has (kShowBelow) ? (float) yMid + numDist + fm.ascent - fm.descent : (float) yMid - numDist;
+}
+
+TRect CMultiRest::GetCountRect (const TItemPlace& at)
+{
+    TPoint a, b;
+    if (at.artist == nullptr || at.bar == nullptr || at.staff == nullptr || at.bar->m_pScore == nullptr || ! FindEndPoints (at.page, at.bar, at.staff, a, b))
+        return { 0, 0, 0, 0 };
+    const int count = RunLength (at.bar);
+    if ((Has (kHideMain) && Has (kShowRange)) || count >= at.bar->m_pScore->GetNumBars())
+        return { 0, 0, 0, 0 };
+    TDrawContext dc;
+    dc.artist = at.artist;
+    dc.score = at.score != nullptr ? at.score : at.bar->m_pScore;
+    dc.page = at.page;
+    dc.line = at.line;
+    dc.bar = at.bar;
+    dc.staff = at.staff;
+    dc.trkBar = at.trkBar;
+    const TFontInfo font = LookOf (dc, false).numberFont;
+    at.artist->PushFont();
+    at.artist->SetFont (font.index, font.style, PageToPixels (dc.score, (float) font.size));
+    TFontMetrics fm {};
+    at.artist->GetFontMetrics (fm);
+    const int w = at.artist->GetStrWidth (juce::String (count));
+    at.artist->PopFont();
+    const float y = CountBaseline (dc.score, at.page, *at.staff, fm);
+    const int xm = (a.x + b.x) / 2;
+    return { xm - w / 2, (int) std::floor (y - fm.ascent), w, (int) std::ceil (fm.ascent) };
 }
 
 TRect CMultiRest::GetRect (const TItemPlace& at)

@@ -28,6 +28,9 @@ public:
     // Draws the rest over its run of measures (the current measure and its multiBarAmount).
     void Draw (const TDrawContext& dc) override;
     TRect GetRect (const TItemPlace& at) override;
+    // The count's box over (or under) the bar, where Draw prints it; empty when none is printed.
+    // The bar's box leaves it out: texts placed over the staff keep clear of this one.
+    TRect GetCountRect (const TItemPlace& at);
     // Ends (hit kind 0 and 100), the bar and the number (1) into the hit.
     bool PtInItem (const TItemPlace& at, TPoint pt, THitInfo& hit) override;
     // The bar's two ends on screen in `bar` and `staff`, shown on `page`. false without them.
@@ -58,6 +61,8 @@ public:
     };
     // The look of the rest drawn in dc's measure and track bar.
     TLook LookOf (const TDrawContext& dc, bool whole) const;
+    // The baseline of the count (font metrics fm) on `staff` shown on `page`.
+    float CountBaseline (const CScore* score, const CPage* page, const CStaff& staff, const TFontMetrics& fm) const;
     // Draws the bar from x1 to x2 (the end points of the run, caps included) on dc's staff:
     // count measures from measure index `first` (0-based, bar-number offset applied); `whole`
     // when the rest covers the score.

@@ -8,6 +8,8 @@
 #include "app/XmlHelpers.h"
 #include "drawing/SymbolTables.h"
 #include "libraries/TFontStorage.h"
+#include "score/CScore.h"
+#include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrackExpressions.h"
 
@@ -22,6 +24,30 @@ bool CSymbol::IsPauseSymbol() const
     if (! Has (kIsMusicChar))
         return false;
     return m_data == 0xE4C0 || m_data == 0xE4C1 || m_data == 0xE4CE || m_data == 0xE4D1;
+}
+
+void CSymbol::AnchorFermata (CTrkBar& tb, TItemSV sv, int slot)
+{
+    // the glyph's baseline three quarters of a space off the staff: its dot clear of the line
+    constexpr int kClear = 75, kNear = 64;
+    m_hOffset = -125;
+    CBarItem* n = tb.FindNearestNoteRest (sv, slot, false, false);
+    if (n != nullptr && std::abs (n->GetSlot() - slot) <= kNear)
+    {
+        m_slot = (int16_t) n->GetSlot();
+        m_clock = (int16_t) n->GetClock();
+        m_hOffset = -25;
+        if (n->IsNote())
+            return;
+    }
+    else if (n != nullptr)
+        return; // free, beside the staff's notes and rests: where it was put
+    const CTrack* track = tb.m_pScore != nullptr ? tb.m_pScore->GetTrack (tb.m_track) : nullptr;
+    const uint16_t map = tb.m_bUseStaffMap != 0 && tb.m_lineMap != 0 ? tb.m_lineMap : track != nullptr ? track->m_lineMap : 1984;
+    if (m_data == 0xE4C1)
+        m_vOffset = (int16_t) std::max<int> (m_vOffset, CStaff::BottomLineOffset (map) + kClear);
+    else
+        m_vOffset = (int16_t) std::min<int> (m_vOffset, CStaff::TopLineOffset (map) - kClear);
 }
 
 int CSymbol::GetVelocity() const

@@ -7,6 +7,7 @@
 #include "score/TPlayback.h"
 
 class CTrack;
+class CTrkBar;
 struct TFontStorage;
 
 #pragma pack(push, 2)
@@ -28,6 +29,11 @@ public:
     void Set (uint8_t bit, bool b) { m_flags2 = (uint8_t) (b ? (m_flags2 | bit) : (m_flags2 & ~bit)); }
     // Fermata above or below, breath mark, caesura (music characters only).
     bool IsPauseSymbol() const;
+    // A fermata placed by a click at `slot` of tb's stream `sv`: it takes the note or rest
+    // within 64 slots of the click (its slot and clock). Over a rest or an empty measure (its
+    // filled rest) it stands clear of the staff as a note's fermata does, above the top line
+    // (the one below, under the bottom line), wherever on the staff the click was.
+    void AnchorFermata (CTrkBar& tb, TItemSV sv, int slot);
     bool IsRepeatBar() const { return Has (kIsMusicChar) && m_data == 0xE500; }
     bool IsRepeatTwoBars() const { return Has (kIsMusicChar) && m_data == 0xE501; }
     // The sustain pedal's down (U+E650) or up (U+E655) sign.

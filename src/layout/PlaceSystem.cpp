@@ -4,6 +4,7 @@
 #include <cstring>
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
+#include "items/CMultiRest.h"
 #include "items/CDynamic.h"
 #include "items/CPedal.h"
 #include "items/CRawNote.h"
@@ -132,9 +133,16 @@ void OutlineStaff (TScratch& s, CScore& score, const CLine& line, int t, int num
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
         {
             auto* o = static_cast<CBarItem*> (it);
-            if (! Shown (*o) || ! (o->IsNoteOrRest() || o->IsBeam() || o->IsTuplet()))
+            if (! Shown (*o) || ! (o->IsNoteOrRest() || o->IsBeam() || o->IsTuplet() || o->IsMultiRest()))
                 continue;
             const int sub = std::clamp (o->GetStaff(), 0, numSubs - 1);
+            // a multi-measure rest's count stands off the staff: what is placed keeps clear of it
+            if (o->IsMultiRest())
+                if (const TRect count = static_cast<CMultiRest*> (o)->GetCountRect (place); count.w > 0 && count.h > 0)
+                {
+                    s.above[sub].Add (count);
+                    s.below[sub].Add (count);
+                }
             const TRect r = o->GetRect (place);
             s.above[sub].Add (r);
             s.below[sub].Add (r);

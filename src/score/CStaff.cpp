@@ -40,6 +40,9 @@ int BottomExtent (uint16_t map)
 }
 } // namespace
 
+int CStaff::TopLineOffset (uint16_t map) { return -100 * TopExtent (map); }
+int CStaff::BottomLineOffset (uint16_t map) { return 100 * BottomExtent (map); }
+
 CStaff::CStaff()
 {
     std::memset (Bytes() + 12, 0, kLength - 12);

@@ -98,6 +98,10 @@ public:
     float GetSpaceUnitsF() const { return m_tablatureSize != 0 ? (float) (m_tablatureSize * 4) : (float) m_spaceSize; }
     float GetSpacing() const { return GetSpaceUnitsF(); }
     float GetTopUnits() const { return (float) m_yPos - 2.0f * GetSpaceUnits(); }
+    // Where a line map's top and bottom lines lie in vertical offsets (hundredths of a space
+    // from the middle line, down positive).
+    static int TopLineOffset (uint16_t map);
+    static int BottomLineOffset (uint16_t map);
     int GetBottomUnits() const;
 
     // ---- view geometry: view pixels of page (its score's zoom and the page's own origin); the

@@ -82,15 +82,7 @@ CSymbolTool::CSymbolTool (CScore* score, CScoreItem* item, int toolId, const THi
         bool mute = true;
         if (sym.m_data == 0xE4C0 || sym.m_data == 0xE4C1)
         {
-            sym.m_hOffset = -125;
-            const TItemSV sv { c.m_staffRow, c.m_voice };
-            if (CBarItem* n = m_pTrkBar->FindNearestNoteRest (sv, c.m_slot, false, true);
-                n != nullptr && std::abs (n->GetSlot() - c.m_slot) <= 64)
-            {
-                sym.m_slot = (int16_t) n->GetSlot();
-                sym.m_clock = (int16_t) n->GetClock();
-                sym.m_hOffset = -25;
-            }
+            sym.AnchorFermata (*m_pTrkBar, { c.m_staffRow, c.m_voice }, c.m_slot);
             sym.m_offsetClock = 10;
         }
         else if (sym.m_data == 0xE650 || sym.m_data == 0xE655)

@@ -7,6 +7,7 @@
 #include "controls/ComboFillers.h"
 #include "controls/CTheme.h"
 #include "platform/CModalSeam.h"
+#include "items/CBarNumber.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "dialogs/CGotoDlg.h"
@@ -291,7 +292,7 @@ void CTimePane::Update()
     }
     gDocManager.FollowPlayback();
 
-    int bar = 0, beat = 0, clock = 0;
+    int bar = 0, beat = 0, clock = 0, printed = 1;
     if (score != nullptr)
     {
         const auto& c = score->GetCursor();
@@ -306,6 +307,9 @@ void CTimePane::Update()
             ++bar;
             beat = clock = 0;
         }
+        // the number the page prints (a pickup counts as 0); past the last measure the next one
+        if (CBar* shown = score->GetBar (std::min (bar, score->GetNumBars() - 1)))
+            printed = CBarNumber::GetPrintedNumber (shown) + (bar >= score->GetNumBars() ? 1 : 0);
     }
     const bool changed = bar != m_lastBar || beat != m_lastBeat || clock != m_lastClock;
     if (Field (CDigitPane::kTimeCode).isVisible() && changed)
@@ -316,7 +320,7 @@ void CTimePane::Update()
     m_lastBar = bar;
     m_lastBeat = beat;
     m_lastClock = clock;
-    Field (CDigitPane::kBar).SetValue (bar + 1);
+    Field (CDigitPane::kBar).SetValue (printed);
     Field (CDigitPane::kBeat).SetValue (beat + 1);
     Field (CDigitPane::kClock).SetValue (clock);
     Field (CDigitPane::kLoad).SetValue (gAudioEngine != nullptr ? juce::roundToInt (gAudioEngine->GetCpuUsage() * 100.0) : 0);

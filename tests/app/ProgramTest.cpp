@@ -35,6 +35,7 @@
 #include "items/CTempo.h"
 #include "items/CTextJumper.h"
 #include "items/CRawNote.h"
+#include "items/CSymbol.h"
 #include "items/TMark.h"
 #include "items/CHead.h"
 #include "score/CLine.h"
@@ -4059,6 +4060,113 @@ TEST_F (ThirdHourProgramTest, AFlatInAMidiTrackNameShowsInTheImportDialog)
     const double top = LastGlyphTopInk (shot.getClippedImage ({ dialog.x + 10 + 16 + 38 + 2, dialog.y + 34 + 100 + 2, 150, 18 }));
     ASSERT_GT (top, 0.0) << "no name in the first row";
     EXPECT_LT (top, 0.6) << "the last sign of the name is a box";
+}
+
+// The Articulations palette's fermata cell and a click on the whole rest of the women's empty
+// second measure: the fermata stands over the staff, as over a note, not on the rest inside it.
+TEST_F (ThirdHourProgramTest, AFermataClickedOnAMeasuresRestStandsOverTheStaff)
+{
+    const juce::File saved = m_home.getChildFile ("rest fermata.kstx");
+    ASSERT_NO_FATAL_FAILURE (StartWithTwoStaves ("rest fermata", 2, saved, 0));
+    Keys ("Escape");
+    const juce::Point<int> kFermataCell { 268, 549 };
+    Click (kFermataCell.x, kFermataCell.y);
+    const auto onRest = PointOf (saved, 1, 960, 1); // the whole rest hangs from the fourth line
+    ASSERT_GE (onRest.x, 0) << "the measure is not on the screen";
+    Click (onRest.x, onRest.y);
+    Save (saved);
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "third-hour-rest-fermata-over.png"); // for review
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+
+    PageDrawing drawing;
+    CScore s;
+    gActiveScore = gMainScore = &s;
+    ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
+    std::vector<int> offsets; // the fermatas' heights, from the middle line (down positive)
+    for (CScoreItem* it = nullptr; s.GetTrkBar (0, 1)->GetNextItem (it, SYMBOL_OBJ);)
+        if (auto* sym = static_cast<CSymbol*> (it); ! sym->IsDeleted() && sym->m_data == 0xE4C0)
+            offsets.push_back (sym->m_vOffset);
+    gActiveScore = gMainScore = nullptr;
+    ASSERT_EQ (offsets.size(), 1u) << "no fermata in the measure";
+    EXPECT_LT (offsets[0], CStaff::TopLineOffset (1984)) << "the fermata stands inside the staff";
+}
+
+// A new score with the wizard's "Pickup Measure": the page prints 1 on the first full measure,
+// and so do the dialogs. The pencil's arrow in the measure printed 2, Set Tempo, "4" typed in its
+// "Measure" field and Done put the tempo mark on the measure printed 4 (the fifth of the
+// score). The MusicXML export numbers the pickup 0 (implicit) and the next measure 1, and reads
+// back as the same score: the pickup first, the tempo mark on the measure printed 4.
+TEST_F (ThirdHourProgramTest, APickupScoreIsNumberedAsPrintedInSetTempoAndTheExport)
+{
+    const juce::Point<int> kPickupBox { 584, 242 }, kTempoMeasure { 106, 44 };
+    ASSERT_NO_FATAL_FAILURE (StartProgram());
+    const juce::String first = Title();
+    Answer ({ "New Score\treal" });
+    Keys ("ctrl+n");
+    const auto wizard = WindowAt ("New Score");
+    ASSERT_GE (wizard.x, 0) << "no New Score window";
+    ClickIn (wizard, kPickupBox.x, kPickupBox.y);
+    ClickIn (wizard, kDone.x, kDone.y);
+    ASSERT_TRUE (WaitUntil ([&] { return Title() != first && Title().startsWith ("Kestrune 5 - [Untitled"); }, 20000, 50)) << Title();
+    Settle();
+    const juce::File saved = m_home.getChildFile ("Pickup.kstx");
+    Save (saved);
+    ASSERT_TRUE (saved.existsAsFile());
+
+    const auto tempo = DialogFromMeasure (saved, 2, 0, -2, 0, "alt+apostrophe", "Set Tempo");
+    ASSERT_GE (tempo.x, 0) << "no Set Tempo window";
+    ClickIn (tempo, kTempoMeasure.x, kTempoMeasure.y);
+    Keys ("ctrl+a 4 Return", false);
+    ClickIn (tempo, kTempoDone.x, kTempoDone.y);
+    Save (saved);
+    const juce::File out = m_home.getChildFile ("Pickup.musicxml");
+    ASSERT_NO_FATAL_FAILURE (ExportMusicXml (out));
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+
+    // the measures holding a tempo mark, but the first one's (the wizard's)
+    const auto tempoMeasures = [] (CScore& s) {
+        std::vector<int> bars;
+        for (int b = 1; b < s.GetNumBars(); ++b)
+            for (CScoreItem* it = nullptr; s.GetBar (b)->GetNextItem (it, TEMPO_OBJ);)
+                if (! it->IsDeleted())
+                    bars.push_back (b);
+        return bars;
+    };
+    PageDrawing drawing;
+    int numBars = 0;
+    {
+        CScore s;
+        gActiveScore = gMainScore = &s;
+        ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
+        numBars = s.GetNumBars();
+        ASSERT_GT (numBars, 5);
+        EXPECT_NE (s.GetBar (0)->m_flags & CBar::kPickup, 0) << "the wizard made no pickup";
+        EXPECT_EQ (tempoMeasures (s), std::vector<int> { 4 }) << "Set Tempo's measure 4 is not the one printed 4";
+        gActiveScore = gMainScore = nullptr;
+    }
+
+    const auto doc = juce::XmlDocument::parse (out);
+    ASSERT_NE (doc, nullptr);
+    const juce::XmlElement* part = doc->getChildByName ("part");
+    ASSERT_NE (part, nullptr);
+    juce::StringArray numbers;
+    for (const auto* m : part->getChildWithTagNameIterator ("measure"))
+        numbers.add (m->getStringAttribute ("number") + (m->getStringAttribute ("implicit") == "yes" ? " implicit" : ""));
+    ASSERT_EQ (numbers.size(), numBars);
+    EXPECT_EQ (numbers.joinIntoString (", ").upToFirstOccurrenceOf (", 4", false, false), "0 implicit, 1, 2, 3");
+
+    if (ConverterTool() == juce::File())
+        return;
+    const juce::File back = m_home.getChildFile ("Pickup back.kstx");
+    ASSERT_NO_FATAL_FAILURE (Convert (out, back));
+    CScore s;
+    gActiveScore = gMainScore = &s;
+    ASSERT_EQ (s.Open (back, gArtist, {}), 0);
+    EXPECT_EQ (s.GetNumBars(), numBars);
+    EXPECT_NE (s.GetBar (0)->m_flags & CBar::kPickup, 0) << "the pickup read back as a full measure";
+    EXPECT_EQ (s.GetBar (1)->m_flags & CBar::kPickup, 0);
+    EXPECT_EQ (tempoMeasures (s), std::vector<int> { 4 });
+    gActiveScore = gMainScore = nullptr;
 }
 
 namespace

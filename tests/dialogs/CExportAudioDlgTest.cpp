@@ -235,6 +235,42 @@ TEST_F (ExportAudioDlgTest, EachTickedTrackGetsItsFileAndTheMixerIsPutBack)
     EXPECT_EQ (gFlags[kFlagExporting], 0);
 }
 
+// Stop part way through: the status says the export was stopped and how much the file holds,
+// not that it finished.
+TEST_F (ExportAudioDlgTest, AStoppedExportSaysSoWithTheTimeWritten)
+{
+    Open (1, 64);
+    CExportAudioDlg dlg;
+    dlg.CreateControls();
+    dlg.buttonClicked (&dlg.m_startBtn);
+    ASSERT_TRUE (dlg.IsExporting());
+    // a few seconds in (the render runs on without a device)
+    for (int i = 0; i < 3000 && gAudioEngine->GetExportedSamples() < 3 * 44100; ++i)
+    {
+        juce::Thread::sleep (5);
+        dlg.timerCallback();
+    }
+    ASSERT_TRUE (dlg.IsExporting()) << "the export ended before the stop";
+    dlg.buttonClicked (&dlg.m_startBtn);
+    EXPECT_FALSE (dlg.IsExporting());
+    juce::AudioBuffer<float> b;
+    double rate = 0;
+    int channels = 0;
+    ASSERT_TRUE (audiotest::ReadAudioFile (m_folder.getChildFile ("Song.wav"), b, rate, channels));
+    const int seconds = (int) (b.getNumSamples() / rate);
+    EXPECT_GE (seconds, 3);
+    EXPECT_LT (seconds, 120) << "the whole score was written";
+    EXPECT_TRUE (dlg.m_status.isVisible());
+    EXPECT_EQ (dlg.m_status.getText(), juce::String::formatted ("Export stopped: Song.wav (0:%02d written)", seconds));
+
+    // the next export that runs to its end says it finished
+    Open (1, 2);
+    CExportAudioDlg next;
+    next.CreateControls();
+    RunExport (next);
+    EXPECT_EQ (next.m_status.getText(), "Export finished: Song(1).wav");
+}
+
 // The name the dialog picks leads, through a link, into a "folder" that is a regular file: the
 // engine cannot open a writer there. The user is told with the path, nothing runs, and the
 // track the export had muted sounds again.

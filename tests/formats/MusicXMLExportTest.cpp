@@ -344,11 +344,12 @@ TEST_F (MusicXMLExport, MeasuresBarlinesAndEndings)
     ASSERT_TRUE (first != nullptr && second != nullptr);
     EXPECT_EQ (first->GetText(), "1.");
     EXPECT_EQ (second->GetText(), "2.");
+    // numbered as the file numbers them: the pickup 0
     auto doc = Export (*s);
-    auto* m1 = Measure (*doc, 0, 1);
+    auto* m1 = Measure (*doc, 0, 0);
     ASSERT_NE (m1, nullptr);
     EXPECT_EQ (m1->getStringAttribute ("implicit"), "yes");
-    auto* m3 = Measure (*doc, 0, 3);
+    auto* m3 = Measure (*doc, 0, 2);
     const auto m3Bars = Children (m3, "barline");
     ASSERT_EQ (m3Bars.size(), 2u);
     EXPECT_EQ (m3Bars[0]->getStringAttribute ("location"), "left");
@@ -360,18 +361,18 @@ TEST_F (MusicXMLExport, MeasuresBarlinesAndEndings)
     EXPECT_EQ (Text (m3Bars[1], "bar-style"), "light-heavy");
     EXPECT_EQ (m3Bars[1]->getChildByName ("ending")->getStringAttribute ("type"), "stop");
     EXPECT_EQ (m3Bars[1]->getChildByName ("repeat")->getStringAttribute ("direction"), "backward");
-    auto* m4 = Measure (*doc, 0, 4);
+    auto* m4 = Measure (*doc, 0, 3);
     const auto endings = All (*m4, "ending");
     ASSERT_EQ (endings.size(), 2u);
     EXPECT_EQ (endings[1]->getStringAttribute ("number"), "2");
     EXPECT_EQ (endings[1]->getStringAttribute ("type"), "discontinue");
     // the second part has its barlines too
-    auto* p2m3 = Measure (*doc, 1, 3);
+    auto* p2m3 = Measure (*doc, 1, 2);
     bool backward = false;
     for (auto* b : Children (p2m3, "barline"))
         backward |= b->getChildByName ("repeat") != nullptr && Text (b, "bar-style") == "light-heavy";
     EXPECT_TRUE (backward);
-    EXPECT_FALSE (Children (Measure (*doc, 1, 4), "barline").empty());
+    EXPECT_FALSE (Children (Measure (*doc, 1, 3), "barline").empty());
 }
 
 // A repeat that closes the last measure is a repeat, not the final barline: it prints and plays,
@@ -2976,7 +2977,13 @@ TEST_F (MusicXMLExport, ClefInsideASeptupletStaysBeforeItsNote)
     EXPECT_EQ (heads (*again), written);
     auto second = Export (*again, "second.musicxml");
     ASSERT_NE (second, nullptr);
-    EXPECT_EQ (MeasureFlow (Measure (*second, 0, 1)).joinIntoString (","), MeasureFlow (Measure (*doc, 0, 1)).joinIntoString (","));
+    // the first measure, whatever number it is written with (a pickup is measure 0)
+    const auto firstMeasure = [] (juce::XmlElement& root) {
+        juce::XmlElement* part = root.getChildByName ("part");
+        return part != nullptr ? part->getChildByName ("measure") : nullptr;
+    };
+    ASSERT_TRUE (firstMeasure (*doc) != nullptr && firstMeasure (*second) != nullptr);
+    EXPECT_EQ (MeasureFlow (firstMeasure (*second)).joinIntoString (","), MeasureFlow (firstMeasure (*doc)).joinIntoString (","));
 }
 
 // Brackets that open and are not closed: the beam over three eighths shows a triplet, the last

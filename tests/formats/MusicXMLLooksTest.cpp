@@ -3857,3 +3857,42 @@ TEST_F (PrintedCollisionsTest, WordsBetweenPianoStavesSpreadLaterStayOffTheirLin
     }
     EXPECT_LT (words["una"].getBottom(), words["corda"].getY() + 1.0f);
 }
+
+// A part's 23 measures of rest under "Meno mosso" and its metronome, the system crowded by the
+// measures after them: the count and the words meet across, so the tempo mark rises over the
+// count, clear of it.
+TEST_F (MusicXMLLooksTest, ATempoMarkOverAMultiMeasureRestStandsOverItsCount)
+{
+    juce::String measures;
+    for (int m = 1; m <= 39; ++m)
+    {
+        measures << "<measure number=\"" << m << "\">";
+        if (m == 1)
+            measures << "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time><clef><sign>C</sign>"
+                        "<line>3</line></clef><measure-style><multiple-rest>23</multiple-rest></measure-style></attributes>"
+                        "<direction placement=\"above\"><direction-type><words>Meno mosso</words></direction-type><direction-type>"
+                        "<metronome><beat-unit>quarter</beat-unit><per-minute>84</per-minute></metronome></direction-type>"
+                        "<sound tempo=\"84\"/></direction>";
+        if (m <= 23)
+            measures << "<note><rest measure=\"yes\"/><duration>4</duration></note>";
+        else
+            for (int q = 0; q < 4; ++q)
+                measures << "<note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration><type>quarter</type></note>";
+        measures << "</measure>";
+    }
+    const juce::File f = juce::File (KESTRUNE_TEST_OUTPUT_DIR).getChildFile ("multi-rest-under-tempo.musicxml");
+    ASSERT_TRUE (f.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><score-partwise version=\"3.1\"><part-list>"
+                                    "<score-part id=\"P1\"><part-name>Viola</part-name></score-part></part-list><part id=\"P1\">"
+                                    + measures + "</part></score-partwise>"));
+    auto s = OpenFile (f);
+    ASSERT_NE (s, nullptr);
+    DrawFirstPage (*s);
+    const auto counts = TextsNamed ("23"), words = TextsNamed ("Meno mosso");
+    ASSERT_EQ (counts.size(), 1u);
+    ASSERT_EQ (words.size(), 1u);
+    const TDrawnText& count = counts[0];
+    const TDrawnText& w = words[0];
+    // the count is centred on its x; the words reach over it
+    ASSERT_GT (w.x + w.Width(), count.x - count.Width() / 2.0f) << "the words end before the count: nothing to keep clear";
+    EXPECT_LE (w.y, count.y - 0.6f * count.size) << "the words' baseline " << w.y << " is not over the count at " << count.y;
+}

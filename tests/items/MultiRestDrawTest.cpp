@@ -165,3 +165,39 @@ TEST_F (MultiRestDraw, TheCommandKeyCarriesADragToTheOtherTracks)
         EXPECT_EQ (rests[1]->m_pctWidth, c.carried && ! body ? 60 : 100);
     }
 }
+
+// The count's box is where the count is drawn, over the staff: texts placed over the staff
+// keep clear of it.
+TEST_F (MultiRestDraw, TheCountsBoxIsWhereItIsDrawn)
+{
+    rests[0]->Set (CMultiRest::kShowRange, false);
+    auto artist = std::make_unique<CRecordingArtist> (2000, 8000);
+    CTrkBar* tb = score->GetTrkBar (0, 0);
+    const TDrawContext dc = ItemDrawContext (*artist, *score, tb);
+    rests[0]->Draw (dc);
+    const auto counts = artist->Calls ("TextCenter");
+    ASSERT_EQ (counts.size(), 1u);
+    EXPECT_EQ (counts[0].text, "4");
+    const float x = (float) counts[0].args[0], y = (float) counts[0].args[1];
+
+    TItemPlace place;
+    place.artist = artist.get();
+    place.score = score.get();
+    place.bar = dc.bar;
+    place.staff = dc.staff;
+    place.trkBar = tb;
+    place.line = dc.line;
+    place.page = dc.page;
+    const TRect r = rests[0]->GetCountRect (place);
+    ASSERT_GT (r.w, 0);
+    ASSERT_GT (r.h, (int) (0.5f * kCountSize * score->ScaleToScreenF (1.0f))) << "the digits' height";
+    EXPECT_NEAR (r.x + r.w / 2.0f, x, 1.0f);
+    EXPECT_NEAR ((float) (r.y + r.h), y, 1.0f) << "the box stands on the count's baseline";
+    EXPECT_LT (r.y + r.h, dc.staff->GetTopLineY (dc.page, 0)) << "the count stands over the staff";
+    EXPECT_GT (r.y, rests[0]->GetRect (place).y - 8 * (int) dc.staff->GetSpaceSize (score.get(), 0));
+
+    // the count hidden behind the range: none printed, no box
+    rests[0]->Set (CMultiRest::kHideMain, true);
+    rests[0]->Set (CMultiRest::kShowRange, true);
+    EXPECT_EQ (rests[0]->GetCountRect (place).w, 0);
+}

@@ -109,6 +109,28 @@ TEST_F (KeySigTest, DMajorTransposedUpOverTwoMeasuresPutsCBackAfterThem)
     CheckUndoRedo (s, before);
 }
 
+// After a pickup, which prints no number, the page counts the next measure 1: the region shows
+// and takes those numbers (the cursor's measure, the fourth of the score, is measure 3).
+TEST_F (KeySigTest, AfterAPickupTheRegionIsInTheNumbersThePagePrints)
+{
+    CScore* s = Open (3, [] (CScore& sc) { sc.GetBar (0)->m_flags |= CBar::kPickup; });
+    ASSERT_NE (s->GetBar (0)->m_flags & CBar::kPickup, 0);
+    Run ([] (CKeySigDlg& d) {
+        EXPECT_EQ (d.m_region.m_from.GetValue(), 3);
+        EXPECT_EQ (d.m_region.m_to.GetValue(), 5);
+        d.buttonClicked (&d.m_region.m_endBtn);
+        EXPECT_EQ (d.m_region.m_to.GetValue(), 5) << "the end of the score is the last measure's number";
+        Range (d, 1, 2);
+        d.SetCode (10); // D major
+    });
+    ASSERT_EQ (Keys (s, 0, 1).size(), 1u) << "the key is not at the measure printed 1";
+    EXPECT_EQ (Keys (s, 0, 1)[0]->m_concertKey, 9);
+    ASSERT_EQ (Keys (s, 0, 3).size(), 1u) << "C does not come back after the measure printed 2";
+    EXPECT_EQ (Keys (s, 0, 3)[0]->m_concertKey, 0);
+    EXPECT_TRUE (Keys (s, 0, 2).empty());
+    EXPECT_TRUE (Keys (s, 0, 4).empty());
+}
+
 TEST_F (KeySigTest, TheRangeStopsBeforeTheNextKeyAndTheLastMeasureGetsNoRestoringKey)
 {
     CScore* s = Open (1, [] (CScore& sc) {

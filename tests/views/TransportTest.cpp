@@ -14,6 +14,7 @@
 #include "controls/CRedPlayLine.h"
 #include "playback/CMidi.h"
 #include "playback/TSeqState.h"
+#include "score/CBar.h"
 #include "score/CLine.h"
 #include "views/CPagePane.h"
 #include "views/CScoreView.h"
@@ -332,6 +333,50 @@ TEST_F (TransportTest, GoToBarClampsAndCancelStays)
     answer = [] (const TModalRequest&) { return TModalAnswer {}; };
     Time().MenuResult (4);
     EXPECT_EQ (gActiveScore->GetCursor().m_bar, 39);
+}
+
+// A pickup prints no number: the measure after it is 1, as on the page. The display and Go to
+// Bar count as the page does, the pickup 0.
+TEST_F (TransportTest, WithAPickupTheBarsAreCountedAsPrinted)
+{
+    OpenBars (8);
+    CScore& s = *gActiveScore;
+    s.GetBar (0)->m_flags |= CBar::kPickup;
+    s.Renumber (false);
+    struct Case
+    {
+        int bar;
+        const char* shown;
+    };
+    for (const Case& c : { Case { 0, "0" }, Case { 1, "1" }, Case { 4, "4" }, Case { 7, "7" } })
+    {
+        SCOPED_TRACE (c.bar);
+        s.SetCurrent (0, 0, c.bar, 0);
+        Time().Update();
+        EXPECT_EQ (Field (CTimePane::CDigitPane::kBar).GetText(), c.shown);
+    }
+    // at the last measure's end: the number after it
+    s.SetCurrent (0, 0, 7, 4 * 480);
+    Time().Update();
+    EXPECT_EQ (Field (CTimePane::CDigitPane::kBar).GetText(), "8");
+
+    for (const Case& c : { Case { 4, "4" }, Case { 0, "0" }, Case { 7, "55" } })
+    {
+        SCOPED_TRACE (c.shown);
+        answer = [&c] (const TModalRequest& r)
+        {
+            TModalAnswer a;
+            if (auto* dlg = dynamic_cast<CGotoDlg*> (r.component))
+            {
+                dlg->m_number.setText (c.shown, juce::dontSendNotification);
+                a.result = dlg->DoneResult();
+            }
+            return a;
+        };
+        s.SetCurrentBar (2, 0);
+        Time().MenuResult (4);
+        EXPECT_EQ (s.GetCursor().m_bar, c.bar);
+    }
 }
 
 TEST_F (TransportTest, ToolCommandsReturnToThePreviousTool)
