@@ -434,10 +434,17 @@ void PlaceStaffLyrics (const TLayoutContext& lc, CLine& line, int track, CStaff*
                 marks.emplace_back (staff->YToOffset (line.GetPage(), r.y, 0), staff->YToOffset (line.GetPage(), r.y + r.h, 0));
         }
     });
-    // marks wholly under the syllables (words set under the system) stay under them
+    // marks wholly under the syllables (words set under the system) stay under them; but the
+    // syllables lowered under one mark may reach the next one down, which then lowers them too:
+    // from the highest top down, each mark their lowered bottom reaches
+    std::sort (marks.begin(), marks.end());
     for (const auto& [from, to] : marks)
-        if (bottom == INT_MIN || from < bottom)
-            lowest = std::max (lowest, to);
+    {
+        const int lowered = top == INT_MAX || lowest == INT_MIN ? 0 : std::max (0, lowest + kLyricGap - top);
+        if (bottom != INT_MIN && from >= bottom + lowered)
+            break;
+        lowest = std::max (lowest, to);
+    }
     const int shortfall = top == INT_MAX || lowest == INT_MIN ? 0 : lowest + kLyricGap - top;
     if (shortfall > 0)
         for (auto& offset : staff->m_lyricOffsets)

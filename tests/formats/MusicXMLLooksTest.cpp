@@ -1296,10 +1296,7 @@ TEST_F (PrintedCollisionsTest, NoFixtureBuiltInTheProgramWithItsDynamicsPedalsAn
     ExpectNoBuiltFixtureOverprints (kDynamics | kPedals | kTempos, { 50, 0, 5, 0, 10 });
 }
 
-// Disabled: entered syllables meet what stands under the staff: "still" the words "Tremulant"
-// (dynamics-lyrics), "the" the f the file sets low (staff-room); the lyric lines are not lowered
-// under them.
-TEST_F (PrintedCollisionsTest, DISABLED_NoFixtureBuiltInTheProgramWithAllItsMarksOverprints)
+TEST_F (PrintedCollisionsTest, NoFixtureBuiltInTheProgramWithAllItsMarksOverprints)
 {
     ExpectNoBuiltFixtureOverprints (kAllMarks, { 50, 50, 5, 100, 10 });
 }
