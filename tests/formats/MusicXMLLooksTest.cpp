@@ -485,7 +485,7 @@ TEST_F (MusicXMLLooksTest, ItemsStayOnTheirOwnStaves)
 
 namespace printed_collisions
 {
-enum class TKind { kNotehead, kDynamic, kLyric, kText, kOtherGlyph, kLine, kSign, kTuplet, kRest, kCredit, kSystem, kStaff };
+enum class TKind { kNotehead, kDynamic, kLyric, kText, kOtherGlyph, kLine, kSign, kTuplet, kRest, kCredit, kSystem, kStaff, kPedal };
 
 const char* KindName (TKind k)
 {
@@ -502,6 +502,7 @@ const char* KindName (TKind k)
         case TKind::kCredit: return "credit";
         case TKind::kSystem: return "first system";
         case TKind::kStaff: return "staff";
+        case TKind::kPedal: return "pedal sign";
         case TKind::kOtherGlyph: break;
     }
     return "glyph";
@@ -713,6 +714,8 @@ protected:
                     kind = TKind::kTuplet;
                 else if (AllIn (text, 0xE4E0, 0xE4FF))
                     kind = TKind::kRest;
+                else if (AllIn (text, 0xE650, 0xE65F))
+                    kind = TKind::kPedal;
                 else if (IsMusicGlyph (text))
                     kind = TKind::kOtherGlyph;
                 else if (syllables.count (text) != 0)
@@ -755,7 +758,8 @@ protected:
 
     // Overprints among the drawn runs: two lyrics, a text (lyric, dynamic, words) on a notehead,
     // two texts at one place, a line (a wedge) through a dynamic, a dynamic between a staff's
-    // lines, a text on a segno, coda or ottava sign, two tuplet numbers. Boxes that only touch (within a pixel) pass.
+    // lines, a text on a segno, coda or ottava sign, two tuplet numbers, a pedal sign on a head, a
+    // rest, a text, a sign or a staff's lines. Boxes that only touch (within a pixel) pass.
     // Every system holds what the layout put in it without squeezing.
     static void ExpectNoSystemOverfull (CScore& s)
     {
@@ -804,7 +808,14 @@ protected:
                 const bool restOnHead = (a.kind == TKind::kRest && b.kind == TKind::kNotehead) || (b.kind == TKind::kRest && a.kind == TKind::kNotehead);
                 const bool onSystem = (a.kind == TKind::kCredit && b.kind == TKind::kSystem) || (b.kind == TKind::kCredit && a.kind == TKind::kSystem);
                 const bool inStaff = (a.kind == TKind::kDynamic && b.kind == TKind::kStaff) || (b.kind == TKind::kDynamic && a.kind == TKind::kStaff);
-                if ((lyrics || onHead || through || onSign || tuplets || restOnHead || onSystem || inStaff || (isText (a.kind) && isText (b.kind))) && meet (a, b))
+                // a pedal sign on a head, a rest, a text, another sign or the staff's lines
+                const auto pedalOn = [&isText] (TKind p, TKind o) {
+                    return p == TKind::kPedal
+                           && (o == TKind::kNotehead || o == TKind::kRest || isText (o) || o == TKind::kPedal || o == TKind::kSign || o == TKind::kStaff);
+                };
+                const bool pedal = pedalOn (a.kind, b.kind) || pedalOn (b.kind, a.kind);
+                if ((lyrics || onHead || through || onSign || tuplets || restOnHead || onSystem || inStaff || pedal || (isText (a.kind) && isText (b.kind)))
+                    && meet (a, b))
                     found.push_back (juce::String (KindName (a.kind)) + " \"" + a.text + "\" " + a.box.toString() + " meets "
                                + KindName (b.kind) + " \"" + b.text + "\" " + b.box.toString() + " on page "
                                + juce::String (a.page + 1));
