@@ -876,6 +876,33 @@ protected:
     // score it holds (opening it, a recalculation), or only by the respace each entry runs.
     enum class ELaidOut { kWhole, kRespaced };
 
+    // imported's notes, dynamics and words entered in the program (EnterLike): each dynamic as the
+    // palette and each of the words as the expression entry put it in, over the staff in the
+    // measures above() names and under it in the others, then as adjust (copy, measure) moves it.
+    std::unique_ptr<CScore> EnterDynamicsAndWordsLike (CScore& imported, const std::function<bool (int)>& above, TEnteredMarks& n,
+                                                       const std::function<void (CBarItem&, int)>& adjust = {})
+    {
+        return EnterLike (
+            imported, [] (const CScoreItem& it) { return it.IsNote() || it.IsDynamic() || it.IsExpression(); },
+            [&] (CBarItem& copy, int b) {
+                if (copy.IsDynamic())
+                {
+                    copy.SetVOffset (CDynamic::EnteredVOffset (above (b)));
+                    ++n.dynamics;
+                }
+                else if (copy.IsExpression())
+                {
+                    copy.SetVOffset (CExpression::EnteredVOffset (above (b)));
+                    ++n.words;
+                }
+                else
+                    return;
+                copy.ClearRepel();
+                if (adjust)
+                    adjust (copy, b);
+            });
+    }
+
     // The score's dynamics, words, pedal lines, syllables and tempo marks (those of `kinds`)
     // entered again as the program's insertion makes them: where the score has them (measure,
     // staff, voice, slot and the offset along the staff the user gave), on the side of the staff
@@ -928,7 +955,7 @@ protected:
                         d.SetMute (false);
                         d.SetHOffset (was.GetHOffset());
                         d.SetPlayType (1);
-                        d.SetVOffset (above (*o) ? -800 : 0);
+                        d.SetVOffset (CDynamic::EnteredVOffset (above (*o)));
                         d.SetHidden (was.IsHidden());
                         keep (tb, d);
                         ++n.dynamics;
@@ -947,7 +974,7 @@ protected:
                         e->Init (def.type, def.playback);
                         e->CopyFromLibrary (def);
                         e->m_endSlot = 0;
-                        e->m_vOffset = (int16_t) (above (*o) ? -300 : 400);
+                        e->m_vOffset = (int16_t) CExpression::EnteredVOffset (above (*o));
                         // drawn out as far as the user drew it, its enclosure chosen
                         e->m_hOffset = was.m_hOffset;
                         e->m_endBar = was.m_endBar;
@@ -2460,31 +2487,15 @@ TEST_F (PrintedCollisionsTest, WordsAtADynamicsPlaceStandBesideItOnItsLine)
     auto imported = OpenFixture (Fixtures().getChildFile ("musicxml/placement/dynamics-with-words.musicxml"));
     ASSERT_NE (imported, nullptr);
     ASSERT_EQ (imported->GetNumBars(), 4);
-    int dynamics = 0, words = 0;
-    auto entered = EnterLike (
-        *imported, [] (const CScoreItem& it) { return it.IsNote() || it.IsDynamic() || it.IsExpression(); },
-        [&] (CBarItem& copy, int b) {
-            const bool above = b >= 2;
-            if (copy.IsDynamic())
-            {
-                copy.SetVOffset (above ? -800 : 0);
-                // p put in a little after the beat: "dolce", entered at the beat, starts before it
-                if (b == 0)
-                    copy.SetHOffset (copy.GetHOffset() + 450);
-                ++dynamics;
-            }
-            else if (copy.IsExpression())
-            {
-                copy.SetVOffset (CExpression::EnteredVOffset (above));
-                ++words;
-            }
-            else
-                return;
-            copy.ClearRepel();
-        });
+    TEnteredMarks n;
+    auto entered = EnterDynamicsAndWordsLike (*imported, [] (int b) { return b >= 2; }, n, [] (CBarItem& copy, int b) {
+        // p put in a little after the beat: "dolce", entered at the beat, starts before it
+        if (copy.IsDynamic() && b == 0)
+            copy.SetHOffset (copy.GetHOffset() + 450);
+    });
     ASSERT_NE (entered, nullptr);
-    ASSERT_EQ (dynamics, 4);
-    ASSERT_EQ (words, 4);
+    ASSERT_EQ (n.dynamics, 4);
+    ASSERT_EQ (n.words, 4);
     struct Pair
     {
         const char* words;
@@ -2565,6 +2576,87 @@ TEST_F (PrintedCollisionsTest, WordsAtADynamicsPlaceStandBesideItOnItsLine)
             EXPECT_EQ (p->m_vOffset, was + 300);
         }
     }
+}
+
+// Dynamics the file sets over the staff without a height stand over it, as ones the palette puts
+// over it do: clear of the lines and of the notes (over the ledger lines of high ones), words
+// in their direction beside them; one the file raises by its relative-y stands that much higher.
+TEST_F (PrintedCollisionsTest, DynamicsTheFileSetsAboveStandOverTheStaff)
+{
+    auto imported = OpenFixture (Fixtures().getChildFile ("musicxml/placement/dynamics-above.musicxml"));
+    ASSERT_NE (imported, nullptr);
+    ASSERT_EQ (imported->GetNumBars(), 4);
+    TEnteredMarks n;
+    auto entered = EnterDynamicsAndWordsLike (*imported, [] (int) { return true; }, n);
+    ASSERT_NE (entered, nullptr);
+    ASSERT_EQ (n.dynamics, 4);
+    ASSERT_EQ (n.words, 1);
+    // the dynamics' baselines, left to right, in spaces over the top line
+    const auto expectOver = [&] (CScore& s) {
+        const auto [top, bottom, space] = FirstStaffLines (s);
+        const auto drawn = DrawPagesClear (s, nullptr);
+        std::vector<const TDrawn*> marks;
+        float highest = bottom;
+        for (const auto& d : drawn)
+            if (d.kind == TKind::kDynamic)
+                marks.push_back (&d);
+            else if (d.kind == TKind::kNotehead)
+                highest = std::min (highest, d.box.getY());
+        std::vector<float> heights;
+        if (marks.size() != 4u)
+        {
+            ADD_FAILURE() << marks.size() << " dynamics printed";
+            return heights;
+        }
+        std::sort (marks.begin(), marks.end(), [] (const TDrawn* a, const TDrawn* b) { return a->box.getX() < b->box.getX(); });
+        for (const TDrawn* d : marks)
+        {
+            EXPECT_LE (d->box.getBottom(), top) << d->text << " " << d->box.toString();
+            heights.push_back ((top - d->baseline) / space);
+        }
+        // over the C6 and its ledger lines (a space and a half over the top line)
+        EXPECT_LE (marks[1]->box.getBottom(), highest) << marks[1]->box.toString();
+        std::vector<const TDrawn*> meno;
+        for (const auto& d : drawn)
+            if (d.text == "meno")
+                meno.push_back (&d);
+        if (meno.size() != 1u)
+            ADD_FAILURE() << "meno printed " << meno.size() << " times";
+        else
+        {
+            EXPECT_NEAR (meno[0]->baseline, marks[2]->baseline, 1.0f) << "on the f's line";
+            const float gap = marks[2]->box.getX() - meno[0]->box.getRight();
+            EXPECT_GE (gap, 0.0f);
+            EXPECT_LE (gap, 1.5f * space);
+        }
+        return heights;
+    };
+    std::vector<float> heights[2];
+    for (CScore* s : { imported.get(), entered.get() })
+    {
+        const bool read = s == imported.get();
+        SCOPED_TRACE (read ? "imported" : "entered");
+        const TLayoutContext lc = LayoutContextOf (s, &gScreenArtist, m_modes);
+        heights[read ? 0 : 1] = expectOver (*s);
+        if (read)
+            ExpectPicture (*s, DrawFirstPage (*s), "dynamics-above", "musicxml/placement");
+        {
+            SCOPED_TRACE ("respaced");
+            ASSERT_TRUE (s->GetLine (0)->Respace (lc, false, true));
+            expectOver (*s);
+        }
+        {
+            SCOPED_TRACE ("after an edit");
+            EXPECT_EQ (NudgeANoteInEachSystem (*s), s->GetLineCount());
+            expectOver (*s);
+        }
+    }
+    ASSERT_EQ (heights[0].size(), 4u);
+    ASSERT_EQ (heights[1].size(), 4u);
+    // placed alike, but for the sfz the file raises
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR (heights[0][i], heights[1][i], 0.25f) << i;
+    EXPECT_NEAR (heights[0][3] - heights[1][3], 1.5f, 0.3f);
 }
 
 // Rests the file leaves unplaced, in a staff of two voices: each stands off the other voice's
