@@ -446,6 +446,10 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
             m_dynamicWords.push_back ({ dyn.track, dyn.measure, dyn.staff, dyn.value, m_items[t.item].text, t.item > dynamic->item, t.hasX });
             // their height is the dynamic's: they start on its side where entered words do
             m_items[t.item].hasY = false;
+            // the direction's offset moves its words with its dynamic, which stands at its note:
+            // they stand at the dynamic's time (words the file places across go by their x)
+            if (! t.hasX)
+                m_items[t.item].clock = dyn.clock;
         }
     if (d.hasSoundTempo && ! markedTempo)
         SoundTempo (d.soundTempo, DirectionClock (d));

@@ -2578,6 +2578,95 @@ TEST_F (PrintedCollisionsTest, WordsAtADynamicsPlaceStandBesideItOnItsLine)
     }
 }
 
+// Words in a dynamic's direction that the file moves: those its offset moves with the dynamic
+// stand beside it on its line, in the written order; those it moves across by their own x stand
+// where it puts them, on the dynamic's side and clear of everything; so again after a respace
+// and after an edit.
+TEST_F (PrintedCollisionsTest, WordsTheFileMovesInADynamicsDirectionStandWhereItPutsThem)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/placement/dynamics-words-moved.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetNumBars(), 4);
+    const TLayoutContext lc = LayoutContextOf (s.get(), &gScreenArtist, m_modes);
+    const auto check = [&] (juce::Image* picture) {
+        const auto [top, bottom, space] = FirstStaffLines (*s);
+        const auto drawn = DrawPagesClear (*s, picture);
+        std::vector<const TDrawn*> marks, heads;
+        for (const auto& d : drawn)
+            if (d.kind == TKind::kDynamic)
+                marks.push_back (&d);
+            else if (d.kind == TKind::kNotehead)
+                heads.push_back (&d);
+        ASSERT_EQ (marks.size(), 4u);
+        ASSERT_EQ (heads.size(), 14u);
+        const auto byX = [] (const TDrawn* a, const TDrawn* b) { return a->box.getX() < b->box.getX(); };
+        std::sort (marks.begin(), marks.end(), byX);
+        std::sort (heads.begin(), heads.end(), byX);
+        const auto words = [&] (const char* text) -> const TDrawn* {
+            std::vector<const TDrawn*> found;
+            for (const auto& d : drawn)
+                if (d.text == text)
+                    found.push_back (&d);
+            EXPECT_EQ (found.size(), 1u) << text;
+            return found.size() == 1u ? found[0] : nullptr;
+        };
+        struct Pair
+        {
+            const char* words;
+            size_t dynamic;
+            bool after;
+        };
+        for (const Pair& c : { Pair { "dolce", 0, true }, Pair { "poco", 1, false } })
+        {
+            SCOPED_TRACE (c.words);
+            const TDrawn* w = words (c.words);
+            ASSERT_NE (w, nullptr);
+            const TDrawn& d = *marks[c.dynamic];
+            EXPECT_NEAR (w->baseline, d.baseline, 1.0f) << "on its line";
+            const float gap = c.after ? w->box.getX() - d.box.getRight() : d.box.getX() - w->box.getRight();
+            EXPECT_GE (gap, 0.0f);
+            EXPECT_LE (gap, 1.5f * space);
+        }
+        // eight spaces right of where the direction stands (its mf a space right of the note)
+        {
+            SCOPED_TRACE ("cantabile");
+            const TDrawn* w = words ("cantabile");
+            ASSERT_NE (w, nullptr);
+            const TDrawn& mf = *marks[2];
+            const float from = (w->box.getX() - mf.box.getX()) / space;
+            EXPECT_GT (from, 6.0f);
+            EXPECT_LT (from, 8.5f);
+            EXPECT_GE (w->box.getY(), bottom);
+        }
+        // at the third head of its measure, under the staff, not beside the pp at the first
+        {
+            SCOPED_TRACE ("sotto voce");
+            const TDrawn* w = words ("sotto voce");
+            ASSERT_NE (w, nullptr);
+            EXPECT_NEAR (w->box.getX(), heads[12]->box.getX(), 1.5f * space);
+            EXPECT_GT (w->box.getX() - marks[3]->box.getRight(), 4.0f * space);
+            EXPECT_GE (w->box.getY(), bottom);
+        }
+        ExpectNoSystemOverfull (*s);
+    };
+    juce::Image page;
+    {
+        SCOPED_TRACE ("as read");
+        check (&page);
+    }
+    ExpectPicture (*s, page, "dynamics-words-moved", "musicxml/placement");
+    {
+        SCOPED_TRACE ("respaced");
+        ASSERT_TRUE (s->GetLine (0)->Respace (lc, false, true));
+        check (nullptr);
+    }
+    {
+        SCOPED_TRACE ("after an edit");
+        EXPECT_EQ (NudgeANoteInEachSystem (*s), s->GetLineCount());
+        check (nullptr);
+    }
+}
+
 // Dynamics the file sets over the staff without a height stand over it, as ones the palette puts
 // over it do: clear of the lines and of the notes (over the ledger lines of high ones), words
 // in their direction beside them; one the file raises by its relative-y stands that much higher.
