@@ -314,7 +314,7 @@ void PlacePedals (TScratch& s, CScore& score, CLine& line, CStaff& staff, int nu
         const int quarter = quarterOf (sub);
         TPoint pts[CTieType::kMaxShapePoints];
         const int n = p->CalcShape (place, pts);
-        // only a pedal under its staff is placed
+        // only a pedal under its staff (or on its lines under their middle) is placed
         if (n < 2 || pts[0].y < middleOf (sub))
             continue;
         marks.push_back ({ p, place, sub, { InkOf (pts[0], (int) std::ceil (4.5f * space), space),
