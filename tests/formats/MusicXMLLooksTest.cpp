@@ -2581,16 +2581,21 @@ TEST_F (PrintedCollisionsTest, WordsAtADynamicsPlaceStandBesideItOnItsLine)
 // Words in a dynamic's direction that the file moves: those its offset moves with the dynamic
 // stand beside it on its line, in the written order; those it moves across by their own x stand
 // where it puts them, on the dynamic's side and clear of everything; so again after a respace
-// and after an edit.
+// and after an edit, and so in the same entered in the program.
 TEST_F (PrintedCollisionsTest, WordsTheFileMovesInADynamicsDirectionStandWhereItPutsThem)
 {
-    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/placement/dynamics-words-moved.musicxml"));
-    ASSERT_NE (s, nullptr);
-    ASSERT_EQ (s->GetNumBars(), 4);
-    const TLayoutContext lc = LayoutContextOf (s.get(), &gScreenArtist, m_modes);
-    const auto check = [&] (juce::Image* picture) {
-        const auto [top, bottom, space] = FirstStaffLines (*s);
-        const auto drawn = DrawPagesClear (*s, picture);
+    auto imported = OpenFixture (Fixtures().getChildFile ("musicxml/placement/dynamics-words-moved.musicxml"));
+    ASSERT_NE (imported, nullptr);
+    ASSERT_EQ (imported->GetNumBars(), 4);
+    // the same entered in the program, where the file put each under the staff
+    TEnteredMarks n;
+    auto entered = EnterDynamicsAndWordsLike (*imported, [] (int) { return false; }, n);
+    ASSERT_NE (entered, nullptr);
+    ASSERT_EQ (n.dynamics, 4);
+    ASSERT_EQ (n.words, 4);
+    const auto check = [&] (CScore& s, juce::Image* picture) {
+        const auto [top, bottom, space] = FirstStaffLines (s);
+        const auto drawn = DrawPagesClear (s, picture);
         std::vector<const TDrawn*> marks, heads;
         for (const auto& d : drawn)
             if (d.kind == TKind::kDynamic)
@@ -2647,23 +2652,26 @@ TEST_F (PrintedCollisionsTest, WordsTheFileMovesInADynamicsDirectionStandWhereIt
             EXPECT_GT (w->box.getX() - marks[3]->box.getRight(), 4.0f * space);
             EXPECT_GE (w->box.getY(), bottom);
         }
-        ExpectNoSystemOverfull (*s);
+        ExpectNoSystemOverfull (s);
     };
-    juce::Image page;
+    for (CScore* s : { imported.get(), entered.get() })
     {
-        SCOPED_TRACE ("as read");
-        check (&page);
-    }
-    ExpectPicture (*s, page, "dynamics-words-moved", "musicxml/placement");
-    {
-        SCOPED_TRACE ("respaced");
-        ASSERT_TRUE (s->GetLine (0)->Respace (lc, false, true));
-        check (nullptr);
-    }
-    {
-        SCOPED_TRACE ("after an edit");
-        EXPECT_EQ (NudgeANoteInEachSystem (*s), s->GetLineCount());
-        check (nullptr);
+        SCOPED_TRACE (s == imported.get() ? "imported" : "entered");
+        const TLayoutContext lc = LayoutContextOf (s, &gScreenArtist, m_modes);
+        juce::Image page;
+        check (*s, &page);
+        if (s == imported.get())
+            ExpectPicture (*s, page, "dynamics-words-moved", "musicxml/placement");
+        {
+            SCOPED_TRACE ("respaced");
+            ASSERT_TRUE (s->GetLine (0)->Respace (lc, false, true));
+            check (*s, nullptr);
+        }
+        {
+            SCOPED_TRACE ("after an edit");
+            EXPECT_EQ (NudgeANoteInEachSystem (*s), s->GetLineCount());
+            check (*s, nullptr);
+        }
     }
 }
 
