@@ -93,13 +93,13 @@ int BelowDynamicsLine (const juce::XmlElement& e)
         return -10 * Tenths (e, "default-y") - 600;
     return -10 * Tenths (e, "relative-y");
 }
-// The same over the staff: the file's default-y measured alike, else two spaces over the top
-// line (a wedge's middle, clear of the lines).
+// The same over the staff: the file's default-y measured alike, else where one entered over
+// the staff stands (two spaces over the top line, a wedge's middle clear of the lines).
 int AboveDynamicsLine (const juce::XmlElement& e)
 {
     if (e.hasAttribute ("default-y"))
         return -10 * Tenths (e, "default-y") - 600;
-    return -800 - 10 * Tenths (e, "relative-y");
+    return CDynamic::EnteredVOffset (true) - 10 * Tenths (e, "relative-y");
 }
 // Letter index 0-6 (C-B) of a step text; 0 for anything else.
 int StepOf (const juce::String& step)
@@ -446,6 +446,10 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
             m_dynamicWords.push_back ({ dyn.track, dyn.measure, dyn.staff, dyn.value, m_items[t.item].text, t.item > dynamic->item, t.hasX });
             // their height is the dynamic's: they start on its side where entered words do
             m_items[t.item].hasY = false;
+            // the direction's offset moves its words with its dynamic, which stands at its note:
+            // they stand at the dynamic's time (words the file places across go by their x)
+            if (! t.hasX)
+                m_items[t.item].clock = dyn.clock;
         }
     if (d.hasSoundTempo && ! markedTempo)
         SoundTempo (d.soundTempo, DirectionClock (d));
@@ -817,7 +821,14 @@ int CMusicXMLReader::ReadDynamics (const juce::XmlElement& e, const TXmlDirectio
     r.above = d.above;
     r.value = kind;
     const int y = ConvertY (e, -60) * -10 - 600;
-    r.y = ! d.above ? BelowDynamicsLine (e) : y < -400 ? y - 150 : y + 150;
+    // one the file puts over the staff without a height stands where one entered there does:
+    // the height the file gives by default is under the staff
+    if (! d.above)
+        r.y = BelowDynamicsLine (e);
+    else if (d.placement == 1 && ! e.hasAttribute ("default-y"))
+        r.y = AboveDynamicsLine (e);
+    else
+        r.y = y < -400 ? y - 150 : y + 150;
     r.hasX = e.hasAttribute ("default-x");
     r.x = Tenths (e, "default-x");
     r.relX = Tenths (e, "relative-x") * 10 + (e.getStringAttribute ("halign") != "left" ? 100 : 0);

@@ -915,7 +915,8 @@ void CMusicXMLReader::ReadNotations (TXmlNote& n, const juce::XmlElement& e)
         {
             TXmlDirection d;
             d.staff = n.staff;
-            d.above = Placement (c->getStringAttribute ("placement")) == 1;
+            d.placement = Placement (c->getStringAttribute ("placement"));
+            d.above = d.placement == 1;
             ReadDynamics (*c, d, n.clock);
         }
         else if (tag == "arpeggiate")

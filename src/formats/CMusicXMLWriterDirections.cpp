@@ -36,6 +36,14 @@ juce::XmlElement& XdDirection (juce::XmlElement& measure, const char* name, juce
     return *direction.createNewChildElement ("direction-type")->createNewChildElement (name);
 }
 
+// A pedal mark's default-y: tenths over the top line, of a height in hundredths of the staff's
+// space under its middle line, rounded as the reader takes it back (tenths of the staff's own
+// space: a smaller staff does not shrink them).
+juce::String XdPedalY (int64_t underMiddle)
+{
+    return juce::String ((int64_t) std::lround ((double) -(underMiddle + 200) / 10.0));
+}
+
 juce::String XdNumber (double v)
 {
     return juce::String::formatted ("%g", v);
@@ -357,7 +365,7 @@ void CMusicXMLWriter::WritePedalSymbol (juce::XmlElement& measure, CSymbol* s)
     pedal.setAttribute ("sign", "yes");
     pedal.setAttribute ("line", "no");
     pedal.setAttribute ("default-x", FormatTenths (s->m_hOffset, true));
-    pedal.setAttribute ("default-y", FormatTenths (-s->m_vOffset - 75, true));
+    pedal.setAttribute ("default-y", XdPedalY (s->m_vOffset));
     if (s->GetClock() != m_position)
         TextChild (*direction, "offset", juce::String ((int64_t) (s->GetClock() - m_position) * m_clockDivisions));
     if (s->GetStaff() != 0)
@@ -512,13 +520,14 @@ void CMusicXMLWriter::WritePedalLine (juce::XmlElement& measure, CPedal* p, int 
         // readers place an offset from a far-off position poorly, and attach a pedal to a note
         const int start = std::max (clock, m_measureStart), at = SoundingNoteClock (p, start);
         WriteMove (measure, at - m_position);
-        juce::XmlElement& pedal = XdDirection (measure, "pedal", &direction, "below");
+        juce::XmlElement& pedal = XdDirection (measure, "pedal", &direction, p->IsAbove() ? "above" : "below");
         pedal.setAttribute ("type", "start");
         pedal.setAttribute ("line", "yes");
         if (p->GetSubType() == 2)
             pedal.setAttribute ("sign", "yes");
+        // its staff position counts half spaces up from the middle line, its offset down from it
         const int sPos = p->GetScalePos (PlaceOf (ChainOf (*m_pTrkBar), nullptr), false);
-        pedal.setAttribute ("default-y", FormatTenths (sPos * 50 - p->GetVOffset() - 100, true));
+        pedal.setAttribute ("default-y", XdPedalY ((int64_t) -50 * sPos + p->GetVOffset()));
         if (start != at)
             TextChild (*direction, "offset", juce::String ((int64_t) (start - at) * m_clockDivisions));
         if (p->GetStaff() != 0)

@@ -47,6 +47,10 @@ public:
     CDynamic();
     explicit CDynamic (TNoInit t) : CBarItem (t) {}
 
+    // Where a dynamic entered over (under) the staff stands: four spaces over the staff's
+    // dynamics line (on it), in hundredths of a space.
+    static constexpr int EnteredVOffset (bool above) { return above ? -800 : 0; }
+
     void SetPlayType (int v) { m_playType = (int16_t) v; }
     int GetPlayType() const { return m_playType; }
     // Kind 0-15; other values are refused.

@@ -292,6 +292,8 @@ void PlacePedals (TScratch& s, CScore& score, CLine& line, CStaff& staff, int nu
     std::vector<TMark> marks;
     int drop[kMaxSubStaves] = {};
     const auto bottomOf = [&] (int sub) { return LinesBand (staff, page, sub, 0).y + LinesBand (staff, page, sub, 0).h; };
+    // a mark set on the lines under their middle is under the staff too, and comes out of them
+    const auto middleOf = [&] (int sub) { return LinesBand (staff, page, sub, 0).y + LinesBand (staff, page, sub, 0).h / 2; };
     // the sign's glyph scales with the unrounded space: a small staff's whole pixels would
     // measure it short
     const auto spaceOf = [&] (int sub) { return std::max (1.0f, staff.GetSpaceSize (&score, sub)); };
@@ -312,8 +314,8 @@ void PlacePedals (TScratch& s, CScore& score, CLine& line, CStaff& staff, int nu
         const int quarter = quarterOf (sub);
         TPoint pts[CTieType::kMaxShapePoints];
         const int n = p->CalcShape (place, pts);
-        // only a pedal under its staff is placed
-        if (n < 2 || pts[0].y < bottomOf (sub))
+        // only a pedal under its staff (or on its lines under their middle) is placed
+        if (n < 2 || pts[0].y < middleOf (sub))
             continue;
         marks.push_back ({ p, place, sub, { InkOf (pts[0], (int) std::ceil (4.5f * space), space),
                                             { pts[0].x, pts[0].y - quarter, std::max (0, pts[n - 1].x - pts[0].x), 2 * quarter } },
@@ -325,7 +327,7 @@ void PlacePedals (TScratch& s, CScore& score, CLine& line, CStaff& staff, int nu
         const int sub = std::clamp (sign->GetStaff(), 0, numSubs - 1);
         TPoint at, end;
         sign->GetEndPoints (place, at, end);
-        if (end.x > at.x && at.y >= bottomOf (sub))
+        if (end.x > at.x && at.y >= middleOf (sub))
             marks.push_back ({ sign, place, sub, { InkOf (at, end.x - at.x, spaceOf (sub)), {} }, at.y });
     }
     for (TMark& m : marks)

@@ -38,7 +38,7 @@ bool CInsertDynamicTask::Begin (CScore* score, const juce::String& name, CScoreI
         d.SetMute (false);
         d.SetHOffset (c.m_hOffset);
         d.SetPlayType (1);
-        d.SetVOffset (c.m_sPos >= 0 ? -800 : 0);
+        d.SetVOffset (CDynamic::EnteredVOffset (c.m_sPos >= 0));
         placed = m_pTrkBar->InsertItem (&d, true);
     }
     else

@@ -21,6 +21,7 @@
 #include "items/CHairpin.h"
 #include "items/CHarpPed.h"
 #include "items/COttava.h"
+#include "items/CPedal.h"
 #include "items/CHead.h"
 #include "items/CKeySig.h"
 #include "items/CTempo.h"
@@ -1800,6 +1801,45 @@ TEST_F (MusicXMLExport, PedalMarksKeepTheirStaff)
     auto again = ReadBack();
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (marks (*again), marks (*s));
+}
+
+// Pedal lines and signs are written at the height they were read at: the file's default-y comes
+// back as it was, and the score read back holds each at the staff position and offset it held
+// (a line's side of the staff too); written again, it writes the same heights.
+TEST_F (MusicXMLExport, PedalsAreWrittenAtTheHeightTheyWereReadAt)
+{
+    int err = -1;
+    auto s = Open (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/write/pedal-heights.musicxml"), &err);
+    ASSERT_EQ (err, 0);
+    // each line's and sign's place as stored
+    const auto stored = [] (CScore& score) {
+        juce::StringArray out;
+        for (CPedal* p : TrackItems<CPedal> (score, PEDAL_OBJ))
+            out.add ("line " + juce::String (p->m_startSPos) + " " + juce::String (p->m_startVOffset) + " " + juce::String (p->m_endVOffset)
+                     + (p->IsAbove() ? " above" : ""));
+        for (CSymbol* sign : TrackItems<CSymbol> (score, SYMBOL_OBJ))
+            out.add ("sign " + juce::String::toHexString ((int) sign->m_data) + " " + juce::String (sign->m_vOffset));
+        return out;
+    };
+    const auto heights = [] (juce::XmlElement& doc) {
+        juce::StringArray out;
+        for (auto* p : All (doc, "pedal"))
+            if (p->hasAttribute ("default-y"))
+                out.add (p->getStringAttribute ("type") + " " + p->getStringAttribute ("default-y"));
+        return out.joinIntoString (", ");
+    };
+    const juce::StringArray read = stored (*s);
+    ASSERT_EQ (read.size(), 5);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    // the tool's height two spaces under the bottom line, the file's own as it wrote them
+    EXPECT_EQ (heights (*doc), "start -60, start -85, start -72, stop -72, start 25");
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (stored (*again).joinIntoString ("; "), read.joinIntoString ("; "));
+    auto twice = Export (*again, "again.musicxml");
+    ASSERT_NE (twice, nullptr);
+    EXPECT_EQ (heights (*twice), heights (*doc));
 }
 
 // A clef change after the last note of the piece, on the lower staff, is written after the

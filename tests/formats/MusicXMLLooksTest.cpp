@@ -485,7 +485,7 @@ TEST_F (MusicXMLLooksTest, ItemsStayOnTheirOwnStaves)
 
 namespace printed_collisions
 {
-enum class TKind { kNotehead, kDynamic, kLyric, kText, kOtherGlyph, kLine, kSign, kTuplet, kRest, kCredit, kSystem, kStaff };
+enum class TKind { kNotehead, kDynamic, kLyric, kText, kOtherGlyph, kLine, kSign, kTuplet, kRest, kCredit, kSystem, kStaff, kPedal };
 
 const char* KindName (TKind k)
 {
@@ -502,6 +502,7 @@ const char* KindName (TKind k)
         case TKind::kCredit: return "credit";
         case TKind::kSystem: return "first system";
         case TKind::kStaff: return "staff";
+        case TKind::kPedal: return "pedal sign";
         case TKind::kOtherGlyph: break;
     }
     return "glyph";
@@ -713,6 +714,8 @@ protected:
                     kind = TKind::kTuplet;
                 else if (AllIn (text, 0xE4E0, 0xE4FF))
                     kind = TKind::kRest;
+                else if (AllIn (text, 0xE650, 0xE65F))
+                    kind = TKind::kPedal;
                 else if (IsMusicGlyph (text))
                     kind = TKind::kOtherGlyph;
                 else if (syllables.count (text) != 0)
@@ -755,7 +758,8 @@ protected:
 
     // Overprints among the drawn runs: two lyrics, a text (lyric, dynamic, words) on a notehead,
     // two texts at one place, a line (a wedge) through a dynamic, a dynamic between a staff's
-    // lines, a text on a segno, coda or ottava sign, two tuplet numbers. Boxes that only touch (within a pixel) pass.
+    // lines, a text on a segno, coda or ottava sign, two tuplet numbers, a pedal sign on a head, a
+    // rest, a text, a sign or a staff's lines. Boxes that only touch (within a pixel) pass.
     // Every system holds what the layout put in it without squeezing.
     static void ExpectNoSystemOverfull (CScore& s)
     {
@@ -804,7 +808,14 @@ protected:
                 const bool restOnHead = (a.kind == TKind::kRest && b.kind == TKind::kNotehead) || (b.kind == TKind::kRest && a.kind == TKind::kNotehead);
                 const bool onSystem = (a.kind == TKind::kCredit && b.kind == TKind::kSystem) || (b.kind == TKind::kCredit && a.kind == TKind::kSystem);
                 const bool inStaff = (a.kind == TKind::kDynamic && b.kind == TKind::kStaff) || (b.kind == TKind::kDynamic && a.kind == TKind::kStaff);
-                if ((lyrics || onHead || through || onSign || tuplets || restOnHead || onSystem || inStaff || (isText (a.kind) && isText (b.kind))) && meet (a, b))
+                // a pedal sign on a head, a rest, a text, another sign or the staff's lines
+                const auto pedalOn = [&isText] (TKind p, TKind o) {
+                    return p == TKind::kPedal
+                           && (o == TKind::kNotehead || o == TKind::kRest || isText (o) || o == TKind::kPedal || o == TKind::kSign || o == TKind::kStaff);
+                };
+                const bool pedal = pedalOn (a.kind, b.kind) || pedalOn (b.kind, a.kind);
+                if ((lyrics || onHead || through || onSign || tuplets || restOnHead || onSystem || inStaff || pedal || (isText (a.kind) && isText (b.kind)))
+                    && meet (a, b))
                     found.push_back (juce::String (KindName (a.kind)) + " \"" + a.text + "\" " + a.box.toString() + " meets "
                                + KindName (b.kind) + " \"" + b.text + "\" " + b.box.toString() + " on page "
                                + juce::String (a.page + 1));
@@ -865,6 +876,33 @@ protected:
     // score it holds (opening it, a recalculation), or only by the respace each entry runs.
     enum class ELaidOut { kWhole, kRespaced };
 
+    // imported's notes, dynamics and words entered in the program (EnterLike): each dynamic as the
+    // palette and each of the words as the expression entry put it in, over the staff in the
+    // measures above() names and under it in the others, then as adjust (copy, measure) moves it.
+    std::unique_ptr<CScore> EnterDynamicsAndWordsLike (CScore& imported, const std::function<bool (int)>& above, TEnteredMarks& n,
+                                                       const std::function<void (CBarItem&, int)>& adjust = {})
+    {
+        return EnterLike (
+            imported, [] (const CScoreItem& it) { return it.IsNote() || it.IsDynamic() || it.IsExpression(); },
+            [&] (CBarItem& copy, int b) {
+                if (copy.IsDynamic())
+                {
+                    copy.SetVOffset (CDynamic::EnteredVOffset (above (b)));
+                    ++n.dynamics;
+                }
+                else if (copy.IsExpression())
+                {
+                    copy.SetVOffset (CExpression::EnteredVOffset (above (b)));
+                    ++n.words;
+                }
+                else
+                    return;
+                copy.ClearRepel();
+                if (adjust)
+                    adjust (copy, b);
+            });
+    }
+
     // The score's dynamics, words, pedal lines, syllables and tempo marks (those of `kinds`)
     // entered again as the program's insertion makes them: where the score has them (measure,
     // staff, voice, slot and the offset along the staff the user gave), on the side of the staff
@@ -917,7 +955,7 @@ protected:
                         d.SetMute (false);
                         d.SetHOffset (was.GetHOffset());
                         d.SetPlayType (1);
-                        d.SetVOffset (above (*o) ? -800 : 0);
+                        d.SetVOffset (CDynamic::EnteredVOffset (above (*o)));
                         d.SetHidden (was.IsHidden());
                         keep (tb, d);
                         ++n.dynamics;
@@ -936,7 +974,7 @@ protected:
                         e->Init (def.type, def.playback);
                         e->CopyFromLibrary (def);
                         e->m_endSlot = 0;
-                        e->m_vOffset = (int16_t) (above (*o) ? -300 : 400);
+                        e->m_vOffset = (int16_t) CExpression::EnteredVOffset (above (*o));
                         // drawn out as far as the user drew it, its enclosure chosen
                         e->m_hOffset = was.m_hOffset;
                         e->m_endBar = was.m_endBar;
@@ -2449,31 +2487,15 @@ TEST_F (PrintedCollisionsTest, WordsAtADynamicsPlaceStandBesideItOnItsLine)
     auto imported = OpenFixture (Fixtures().getChildFile ("musicxml/placement/dynamics-with-words.musicxml"));
     ASSERT_NE (imported, nullptr);
     ASSERT_EQ (imported->GetNumBars(), 4);
-    int dynamics = 0, words = 0;
-    auto entered = EnterLike (
-        *imported, [] (const CScoreItem& it) { return it.IsNote() || it.IsDynamic() || it.IsExpression(); },
-        [&] (CBarItem& copy, int b) {
-            const bool above = b >= 2;
-            if (copy.IsDynamic())
-            {
-                copy.SetVOffset (above ? -800 : 0);
-                // p put in a little after the beat: "dolce", entered at the beat, starts before it
-                if (b == 0)
-                    copy.SetHOffset (copy.GetHOffset() + 450);
-                ++dynamics;
-            }
-            else if (copy.IsExpression())
-            {
-                copy.SetVOffset (CExpression::EnteredVOffset (above));
-                ++words;
-            }
-            else
-                return;
-            copy.ClearRepel();
-        });
+    TEnteredMarks n;
+    auto entered = EnterDynamicsAndWordsLike (*imported, [] (int b) { return b >= 2; }, n, [] (CBarItem& copy, int b) {
+        // p put in a little after the beat: "dolce", entered at the beat, starts before it
+        if (copy.IsDynamic() && b == 0)
+            copy.SetHOffset (copy.GetHOffset() + 450);
+    });
     ASSERT_NE (entered, nullptr);
-    ASSERT_EQ (dynamics, 4);
-    ASSERT_EQ (words, 4);
+    ASSERT_EQ (n.dynamics, 4);
+    ASSERT_EQ (n.words, 4);
     struct Pair
     {
         const char* words;
@@ -2554,6 +2576,184 @@ TEST_F (PrintedCollisionsTest, WordsAtADynamicsPlaceStandBesideItOnItsLine)
             EXPECT_EQ (p->m_vOffset, was + 300);
         }
     }
+}
+
+// Words in a dynamic's direction that the file moves: those its offset moves with the dynamic
+// stand beside it on its line, in the written order; those it moves across by their own x stand
+// where it puts them, on the dynamic's side and clear of everything; so again after a respace
+// and after an edit, and so in the same entered in the program.
+TEST_F (PrintedCollisionsTest, WordsTheFileMovesInADynamicsDirectionStandWhereItPutsThem)
+{
+    auto imported = OpenFixture (Fixtures().getChildFile ("musicxml/placement/dynamics-words-moved.musicxml"));
+    ASSERT_NE (imported, nullptr);
+    ASSERT_EQ (imported->GetNumBars(), 4);
+    // the same entered in the program, where the file put each under the staff
+    TEnteredMarks n;
+    auto entered = EnterDynamicsAndWordsLike (*imported, [] (int) { return false; }, n);
+    ASSERT_NE (entered, nullptr);
+    ASSERT_EQ (n.dynamics, 4);
+    ASSERT_EQ (n.words, 4);
+    const auto check = [&] (CScore& s, juce::Image* picture) {
+        const auto [top, bottom, space] = FirstStaffLines (s);
+        const auto drawn = DrawPagesClear (s, picture);
+        std::vector<const TDrawn*> marks, heads;
+        for (const auto& d : drawn)
+            if (d.kind == TKind::kDynamic)
+                marks.push_back (&d);
+            else if (d.kind == TKind::kNotehead)
+                heads.push_back (&d);
+        ASSERT_EQ (marks.size(), 4u);
+        ASSERT_EQ (heads.size(), 14u);
+        const auto byX = [] (const TDrawn* a, const TDrawn* b) { return a->box.getX() < b->box.getX(); };
+        std::sort (marks.begin(), marks.end(), byX);
+        std::sort (heads.begin(), heads.end(), byX);
+        const auto words = [&] (const char* text) -> const TDrawn* {
+            std::vector<const TDrawn*> found;
+            for (const auto& d : drawn)
+                if (d.text == text)
+                    found.push_back (&d);
+            EXPECT_EQ (found.size(), 1u) << text;
+            return found.size() == 1u ? found[0] : nullptr;
+        };
+        struct Pair
+        {
+            const char* words;
+            size_t dynamic;
+            bool after;
+        };
+        for (const Pair& c : { Pair { "dolce", 0, true }, Pair { "poco", 1, false } })
+        {
+            SCOPED_TRACE (c.words);
+            const TDrawn* w = words (c.words);
+            ASSERT_NE (w, nullptr);
+            const TDrawn& d = *marks[c.dynamic];
+            EXPECT_NEAR (w->baseline, d.baseline, 1.0f) << "on its line";
+            const float gap = c.after ? w->box.getX() - d.box.getRight() : d.box.getX() - w->box.getRight();
+            EXPECT_GE (gap, 0.0f);
+            EXPECT_LE (gap, 1.5f * space);
+        }
+        // eight spaces right of where the direction stands (its mf a space right of the note)
+        {
+            SCOPED_TRACE ("cantabile");
+            const TDrawn* w = words ("cantabile");
+            ASSERT_NE (w, nullptr);
+            const TDrawn& mf = *marks[2];
+            const float from = (w->box.getX() - mf.box.getX()) / space;
+            EXPECT_GT (from, 6.0f);
+            EXPECT_LT (from, 8.5f);
+            EXPECT_GE (w->box.getY(), bottom);
+        }
+        // at the third head of its measure, under the staff, not beside the pp at the first
+        {
+            SCOPED_TRACE ("sotto voce");
+            const TDrawn* w = words ("sotto voce");
+            ASSERT_NE (w, nullptr);
+            EXPECT_NEAR (w->box.getX(), heads[12]->box.getX(), 1.5f * space);
+            EXPECT_GT (w->box.getX() - marks[3]->box.getRight(), 4.0f * space);
+            EXPECT_GE (w->box.getY(), bottom);
+        }
+        ExpectNoSystemOverfull (s);
+    };
+    for (CScore* s : { imported.get(), entered.get() })
+    {
+        SCOPED_TRACE (s == imported.get() ? "imported" : "entered");
+        const TLayoutContext lc = LayoutContextOf (s, &gScreenArtist, m_modes);
+        juce::Image page;
+        check (*s, &page);
+        if (s == imported.get())
+            ExpectPicture (*s, page, "dynamics-words-moved", "musicxml/placement");
+        {
+            SCOPED_TRACE ("respaced");
+            ASSERT_TRUE (s->GetLine (0)->Respace (lc, false, true));
+            check (*s, nullptr);
+        }
+        {
+            SCOPED_TRACE ("after an edit");
+            EXPECT_EQ (NudgeANoteInEachSystem (*s), s->GetLineCount());
+            check (*s, nullptr);
+        }
+    }
+}
+
+// Dynamics the file sets over the staff without a height stand over it, as ones the palette puts
+// over it do: clear of the lines and of the notes (over the ledger lines of high ones), words
+// in their direction beside them; one the file raises by its relative-y stands that much higher.
+TEST_F (PrintedCollisionsTest, DynamicsTheFileSetsAboveStandOverTheStaff)
+{
+    auto imported = OpenFixture (Fixtures().getChildFile ("musicxml/placement/dynamics-above.musicxml"));
+    ASSERT_NE (imported, nullptr);
+    ASSERT_EQ (imported->GetNumBars(), 4);
+    TEnteredMarks n;
+    auto entered = EnterDynamicsAndWordsLike (*imported, [] (int) { return true; }, n);
+    ASSERT_NE (entered, nullptr);
+    ASSERT_EQ (n.dynamics, 4);
+    ASSERT_EQ (n.words, 1);
+    // the dynamics' baselines, left to right, in spaces over the top line
+    const auto expectOver = [&] (CScore& s) {
+        const auto [top, bottom, space] = FirstStaffLines (s);
+        const auto drawn = DrawPagesClear (s, nullptr);
+        std::vector<const TDrawn*> marks;
+        float highest = bottom;
+        for (const auto& d : drawn)
+            if (d.kind == TKind::kDynamic)
+                marks.push_back (&d);
+            else if (d.kind == TKind::kNotehead)
+                highest = std::min (highest, d.box.getY());
+        std::vector<float> heights;
+        if (marks.size() != 4u)
+        {
+            ADD_FAILURE() << marks.size() << " dynamics printed";
+            return heights;
+        }
+        std::sort (marks.begin(), marks.end(), [] (const TDrawn* a, const TDrawn* b) { return a->box.getX() < b->box.getX(); });
+        for (const TDrawn* d : marks)
+        {
+            EXPECT_LE (d->box.getBottom(), top) << d->text << " " << d->box.toString();
+            heights.push_back ((top - d->baseline) / space);
+        }
+        // over the C6 and its ledger lines (a space and a half over the top line)
+        EXPECT_LE (marks[1]->box.getBottom(), highest) << marks[1]->box.toString();
+        std::vector<const TDrawn*> meno;
+        for (const auto& d : drawn)
+            if (d.text == "meno")
+                meno.push_back (&d);
+        if (meno.size() != 1u)
+            ADD_FAILURE() << "meno printed " << meno.size() << " times";
+        else
+        {
+            EXPECT_NEAR (meno[0]->baseline, marks[2]->baseline, 1.0f) << "on the f's line";
+            const float gap = marks[2]->box.getX() - meno[0]->box.getRight();
+            EXPECT_GE (gap, 0.0f);
+            EXPECT_LE (gap, 1.5f * space);
+        }
+        return heights;
+    };
+    std::vector<float> heights[2];
+    for (CScore* s : { imported.get(), entered.get() })
+    {
+        const bool read = s == imported.get();
+        SCOPED_TRACE (read ? "imported" : "entered");
+        const TLayoutContext lc = LayoutContextOf (s, &gScreenArtist, m_modes);
+        heights[read ? 0 : 1] = expectOver (*s);
+        if (read)
+            ExpectPicture (*s, DrawFirstPage (*s), "dynamics-above", "musicxml/placement");
+        {
+            SCOPED_TRACE ("respaced");
+            ASSERT_TRUE (s->GetLine (0)->Respace (lc, false, true));
+            expectOver (*s);
+        }
+        {
+            SCOPED_TRACE ("after an edit");
+            EXPECT_EQ (NudgeANoteInEachSystem (*s), s->GetLineCount());
+            expectOver (*s);
+        }
+    }
+    ASSERT_EQ (heights[0].size(), 4u);
+    ASSERT_EQ (heights[1].size(), 4u);
+    // placed alike, but for the sfz the file raises
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR (heights[0][i], heights[1][i], 0.25f) << i;
+    EXPECT_NEAR (heights[0][3] - heights[1][3], 1.5f, 0.3f);
 }
 
 // Rests the file leaves unplaced, in a staff of two voices: each stands off the other voice's
