@@ -2221,7 +2221,7 @@ namespace
 // sharps and the 3/4 cell; the Dynamics palette's title, its p, f and crescendo cells; the
 // Lyrics page's Measure field, text box and Apply; Set Tempo's Text box, text field and Done;
 // Set Meter's 4/4 cell and Done.
-const juce::Point<int> kShowTempo { 442, 339 }, kWizardTempo { 777, 347 }, kTwoSharps { 10 + 2 * 90 + 44, 130 + 45 },
+const juce::Point<int> kPickupBox { 584, 242 }, kShowTempo { 442, 339 }, kWizardTempo { 777, 347 }, kTwoSharps { 10 + 2 * 90 + 44, 130 + 45 },
     kThreeFour { 502 + 3 * 30 + 15, 303 };
 const juce::Point<int> kDynamicsTitle { 100, 643 }, kPianoCell { 128, 668 }, kForteCell { 212, 668 }, kCrescendoCell { 240, 696 };
 const juce::Point<int> kLyricMeasure { 120, 171 }, kLyricText { 156, 280 }, kLyricApply { 247, 422 };
@@ -3222,18 +3222,17 @@ protected:
         Save (saved);
     }
 
-    // The program started, Ctrl+N, the wizard's "Pickup Measure" and Done; the new score saved
-    // into `saved`.
-    void StartWithAPickupScore (const juce::File& saved)
+    // The program started, Ctrl+N, the wizard's check box at `option` ("Pickup Measure", "Show
+    // Tempo") and Done; the new score saved into `saved`.
+    void StartWithANewScore (const juce::File& saved, juce::Point<int> option)
     {
-        const juce::Point<int> kPickupBox { 584, 242 };
         ASSERT_NO_FATAL_FAILURE (StartProgram());
         const juce::String first = Title();
         Answer ({ "New Score\treal" });
         Keys ("ctrl+n");
         const auto wizard = WindowAt ("New Score");
         ASSERT_GE (wizard.x, 0) << "no New Score window";
-        ClickIn (wizard, kPickupBox.x, kPickupBox.y);
+        ClickIn (wizard, option.x, option.y);
         ClickIn (wizard, kDone.x, kDone.y);
         ASSERT_TRUE (WaitUntil ([&] { return Title() != first && Title().startsWith ("Kestrune 5 - [Untitled"); }, 20000, 50)) << Title();
         Settle();
@@ -4142,7 +4141,7 @@ TEST_F (ThirdHourProgramTest, APickupScoreIsNumberedAsPrintedInSetTempoAndTheExp
 {
     const juce::Point<int> kTempoMeasure { 106, 44 };
     const juce::File saved = m_home.getChildFile ("Pickup.kstx");
-    ASSERT_NO_FATAL_FAILURE (StartWithAPickupScore (saved));
+    ASSERT_NO_FATAL_FAILURE (StartWithANewScore (saved, kPickupBox));
 
     const auto tempo = DialogFromMeasure (saved, 2, 0, -2, 0, "alt+apostrophe", "Set Tempo");
     ASSERT_GE (tempo.x, 0) << "no Set Tempo window";
@@ -4410,7 +4409,7 @@ TEST_F (ThirdHourProgramTest, DeleteMeasureInAPickupScoreTakesTheNumbersThePageP
 {
     const juce::Point<int> kDeleteTo { 248, 20 };
     const juce::File saved = m_home.getChildFile ("Pickup.kstx");
-    ASSERT_NO_FATAL_FAILURE (StartWithAPickupScore (saved));
+    ASSERT_NO_FATAL_FAILURE (StartWithANewScore (saved, kPickupBox));
     const auto barsIn = [&saved] (bool& pickup) {
         PageDrawing drawing;
         CScore s;
@@ -4514,6 +4513,52 @@ TEST_F (MidiImportProgramTest, TheTwoHandsOfAPianoFileAreBraced)
         EXPECT_EQ (groups.joinIntoString (", "), "1 1") << "not one brace over both hands";
         EXPECT_NE (line->GetStaff (0)->m_flags & CStaff::kConnected, 0) << "the barlines stop between the hands";
     }
+}
+
+// A new score with the wizard's "Show Tempo", a soprano's E5 and an alto under it (Ctrl+2) by
+// step input: the mark stands clear over the soprano's up-stem, whose tip reaches over the
+// staff, its metronome note's head (half a space under the mark's baseline) too. Before, the
+// head sat on the stem.
+TEST_F (ThirdHourProgramTest, TheWizardsTempoMarkStandsClearOverTheFirstNotesStem)
+{
+    const juce::File saved = m_home.getChildFile ("Tempo.kstx");
+    ASSERT_NO_FATAL_FAILURE (StartWithANewScore (saved, kShowTempo));
+    Keys ("Escape");
+    ASSERT_TRUE (ClickAt (saved, 0, 0, 1)) << "the page was not found on the screen";
+    Keys ("ctrl+shift+i");
+    Keys ("4 e o Return"); // the E nearest the box's C4, an octave up
+    Keys ("ctrl+shift+i");
+    ASSERT_TRUE (ClickAt (saved, 0, 0, 10)); // over the staff, clear of the stem
+    Keys ("ctrl+2");
+    Keys ("ctrl+shift+i");
+    Keys ("c Return");
+    Keys ("ctrl+shift+i");
+    Save (saved);
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "third-hour-tempo-over-stem.png"); // for review
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+
+    PageDrawing drawing;
+    CScore s;
+    gActiveScore = gMainScore = &s;
+    ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
+    CTrkBar* tb = s.GetTrkBar (0, 0);
+    CBar* bar = s.GetBar (0);
+    const TItemPlace at = PlaceOf (ChainOf (*tb), gArtist);
+    CScoreItem* note = nullptr; // the soprano's
+    for (CScoreItem* it = nullptr; note == nullptr && tb->GetNextItem (it, NOTE_OBJ);)
+        note = static_cast<CBarItem*> (it)->GetVoice() == 0 ? it : nullptr;
+    CScoreItem* tempo = nullptr;
+    bar->GetNextItem (tempo, TEMPO_OBJ);
+    ASSERT_NE (note, nullptr) << "no note entered";
+    ASSERT_NE (tempo, nullptr) << "no tempo mark";
+    const auto* head = static_cast<CRawNote*> (note);
+    EXPECT_EQ (head->GetHead (0)->pitch, 76);
+    ASSERT_TRUE (head->StemIsUp());
+    const TRect tip = note->GetExtraRect (at, -2), mark = tempo->GetRect (at);
+    const int top = at.staff->GetTopLineY (bar->GetPage(), 0), space = (int) at.staff->GetSpaceSize (&s, 0);
+    gActiveScore = gMainScore = nullptr;
+    ASSERT_LT (tip.y, top) << "the stem ends in the staff";
+    EXPECT_GE (tip.y, mark.y + mark.h + space / 2) << "the mark's baseline " << mark.y + mark.h << ", the stem's tip " << tip.y;
 }
 
 // The wizard's Piano with a composer and Show Tempo: the new score's tempo mark, over the first
