@@ -6,6 +6,7 @@
 #include "commands/CurrentRecords.h"
 #include "commands/ProgramLayoutContext.h"
 #include <cstring>
+#include <vector>
 #include <memory>
 #include <optional>
 #include "app/AppGlobals.h"
@@ -165,6 +166,37 @@ void BracketWithEqualNeighbours (CScore& score, int t)
     }
 }
 
+// Tracks the program named alike (the new track t's name or abbreviation, bare or numbered
+// as "Pno. 2") are told apart as engravers do: numbered from 1 in score order. A name that
+// differs, as one the user typed, stays.
+void NumberEqualNames (CScore& score, int t)
+{
+    for (const bool abbr : { false, true })
+    {
+        const auto label = [abbr] (const CTrack& k) { return abbr ? k.GetAbbr (true) : k.GetName (true); };
+        const juce::String base = label (*score.GetTrack (t));
+        if (base.isEmpty())
+            continue;
+        std::vector<CTrack*> alike;
+        for (int k = 0; k < score.GetNumTracks(); ++k)
+        {
+            CTrack* other = score.GetTrack (k);
+            const juce::String n = label (*other);
+            const juce::String number = n.startsWith (base + " ") ? n.substring (base.length() + 1) : juce::String();
+            if (n == base || (number.isNotEmpty() && number.containsOnly ("0123456789")))
+                alike.push_back (other);
+        }
+        for (size_t i = 0; alike.size() > 1 && i < alike.size(); ++i)
+        {
+            const juce::String numbered = base + " " + juce::String ((int) i + 1);
+            if (abbr)
+                alike[i]->SetAbbr (numbered);
+            else
+                alike[i]->SetName (numbered);
+        }
+    }
+}
+
 // Linked parts for count new tracks from first: a score that had one track (or no list)
 // gets the default list, one part per track; otherwise each new track gets its own part.
 void AddPartsForNewTracks (CScore& score, int tracksBefore, int first, int count)
@@ -308,6 +340,7 @@ int CDocManager::InsertTracks (const TTrackRequest& request)
         CTrackDevice::SetVoiceInstrument (*track, device, request.voice, request.number, request.optionB != 0, request.optionA != 0);
         if (score->m_bTransposed)
             score->SetTrackTransposed (ProgramLayoutContext (score), t, true);
+        NumberEqualNames (*score, t);
         BracketWithEqualNeighbours (*score, t);
         // the parts of a multi-part instrument take channels 0, 1, 2 ...
         if (inserted > 1)

@@ -1,6 +1,7 @@
 #include "dialogs/CAddBarDlg.h"
 #include "app/Helpers.h"
 #include "controls/CTheme.h"
+#include "items/CBarNumber.h"
 #include "score/CScore.h"
 #include "tasks/CInsertMeasureTask.h"
 
@@ -10,6 +11,11 @@ int CAddBarDlg::NumBars() const
 {
     return m_pTask != nullptr && m_pTask->GetScore() != nullptr ? m_pTask->GetScore()->GetNumBars() : 0;
 }
+
+// The fields show and take the numbers the page prints (a pickup is 0); the task counts indexes.
+int CAddBarDlg::NumberOf (int index) const { return CBarNumber::GetPrintedNumber (m_pTask->GetScore(), index); }
+
+int CAddBarDlg::IndexOf (int number) const { return CBarNumber::FindPrintedBar (m_pTask->GetScore(), number); }
 
 juce::Image CAddBarDlg::MakeEndOfScoreImage()
 {
@@ -44,13 +50,14 @@ void CAddBarDlg::CreateControls()
         SetDialogSize (390, 60);
         CDialog::CreateControls();
         const int n = NumBars();
+        const int lowest = NumberOf (0), highest = juce::jmax (lowest, NumberOf (n - 1));
         AddLabel (&m_label1, { 10, 10, 120, 20 }, true, TRANS ("Delete measure(s)"), 1, &font);
         AddNumeric (&m_from, this, { m_label1.getRight() + 4, 10, 50, 20 }, true, false);
         // the last measure can be the first one deleted; Done refuses a range of all measures
-        m_from.SetRangeAndValue (m_pTask->m_firstBar + 1, 1, juce::jmax (1, n));
+        m_from.SetRangeAndValue (NumberOf (m_pTask->m_firstBar), lowest, highest);
         AddLabel (&m_label2, { m_from.getRight() + 4, 10, 30, 20 }, true, TRANS ("to"), 1, &font);
         AddNumeric (&m_to, this, { m_label2.getRight() + 4, 10, 50, 20 }, true, false);
-        m_to.SetRangeAndValue (m_pTask->m_lastBar + 1, 1, juce::jmax (1, n));
+        m_to.SetRangeAndValue (NumberOf (m_pTask->m_lastBar), lowest, highest);
         m_endBtn.Create ("EOS_png", this, this, 1, 0);
         if (! m_endBtn.m_image.isValid())
             m_endBtn.m_image = MakeEndOfScoreImage();
@@ -95,7 +102,7 @@ void CAddBarDlg::buttonClicked (juce::Button* button)
     else if (button == &m_endBtn)
     {
         const int n = NumBars();
-        m_to.SetValue (n);
+        m_to.SetValue (NumberOf (n - 1));
         t.m_lastBar = n - 1;
         t.m_count = n - t.m_firstBar;
         return;
@@ -117,8 +124,8 @@ void CAddBarDlg::labelTextChanged (juce::Label* label)
         const int from = m_from.GetValue();
         if (m_to.GetValue() < from)
             m_to.SetValue (from);
-        t.m_firstBar = from - 1;
-        t.m_lastBar = m_to.GetValue() - 1;
+        t.m_firstBar = IndexOf (from);
+        t.m_lastBar = juce::jmax (t.m_firstBar, IndexOf (m_to.GetValue()));
         t.m_count = t.m_lastBar - t.m_firstBar + 1;
     }
 }

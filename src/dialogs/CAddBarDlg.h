@@ -32,4 +32,6 @@ public:
 
 private:
     int NumBars() const;
+    int NumberOf (int index) const;
+    int IndexOf (int number) const;
 };

@@ -6,18 +6,9 @@
 #include "items/CBarNumber.h"
 #include "score/CScore.h"
 
-int CRegionFields::NumberOf (int index) const
-{
-    if (m_pScore == nullptr)
-        return index + 1;
-    CBar* bar = m_pScore->GetBar (juce::jlimit (0, juce::jmax (0, m_numBars - 1), index));
-    return bar != nullptr ? CBarNumber::GetPrintedNumber (bar) : index + 1;
-}
+int CRegionFields::NumberOf (int index) const { return CBarNumber::GetPrintedNumber (m_pScore, index); }
 
-int CRegionFields::IndexOf (int number) const
-{
-    return m_pScore != nullptr ? CBarNumber::FindPrintedBar (m_pScore, number) : number - 1;
-}
+int CRegionFields::IndexOf (int number) const { return CBarNumber::FindPrintedBar (m_pScore, number); }
 
 void CRegionFields::Create (CPane* dialog, int x, int y, int first, int last, int numBars, CScore* score)
 {

@@ -7,9 +7,10 @@
 
 bool gImportScoreOrder = false;
 
+bool IsKeyboardProgram (int program) { return (program >= 0 && program <= 5) || program == 46; }
+
 namespace
 {
-bool IsKeyboardProgram (int program) { return (program >= 0 && program <= 5) || program == 46; }
 
 // The "General MIDI" sound map's entry of a program, preferring the one the track's name
 // names; false without one.

@@ -16,4 +16,8 @@ void SortTracks (TImportInfo& info, bool scoreOrder);
 // and the family's name; any other program leaves the outputs alone.
 void GetGMFamily (int program, int& family, int& index, juce::String& name);
 
+// The pianos, the harpsichord, the clavinet and the harp: played by two hands, split over a
+// grand staff or read as one hand a track.
+bool IsKeyboardProgram (int program);
+
 extern bool gImportScoreOrder; // the "Score Order" choice, for the rest of the run

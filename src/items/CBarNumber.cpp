@@ -225,11 +225,18 @@ int CBarNumber::GetPrintedNumber (CBar* bar)
     return n;
 }
 
+int CBarNumber::GetPrintedNumber (CScore* score, int index)
+{
+    const int numBars = score != nullptr ? score->GetNumBars() : 0;
+    CBar* bar = numBars > 0 ? score->GetBar (std::clamp (index, 0, numBars - 1)) : nullptr;
+    return bar != nullptr ? GetPrintedNumber (bar) : index + 1;
+}
+
 int CBarNumber::FindPrintedBar (CScore* score, int number)
 {
     const int numBars = score != nullptr ? score->GetNumBars() : 0;
     if (numBars <= 0)
-        return 0;
+        return number - 1;
     int uncounted = -1;
     for (int b = 0; b < numBars; ++b)
     {

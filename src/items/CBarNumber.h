@@ -45,8 +45,12 @@ public:
     // a pickup, which prints none, takes the number before the measure after it (0 at the
     // start). What the user reads and types wherever a measure is named by its number.
     static int GetPrintedNumber (CBar* bar);
+    // The printed number of measure `index` of `score` (clamped into it); index + 1 without a
+    // score or measures.
+    static int GetPrintedNumber (CScore* score, int index);
     // The measure of `score` printed `number`: the first counted one of that number, else a
-    // pickup of it; a number before the first or past the last gives the first or last measure.
+    // pickup of it; a number before the first or past the last gives the first or last measure;
+    // number - 1 without a score or measures.
     static int FindPrintedBar (CScore* score, int number);
     // false only for a pickup measure that does not end with a repeat, whatever the item's
     // type.

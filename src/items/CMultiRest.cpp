@@ -325,7 +325,8 @@ void CMultiRest::Draw (const TDrawContext& dc)
         return;
     const int count = RunLength (dc.bar);
     const bool whole = count >= dc.bar->m_pScore->GetNumBars();
-    DrawBetween (dc, (float) a.x, (float) b.x, count, CBarNumber::GetDisplayNumber (dc.bar), whole, LookOf (dc, whole));
+    // the range in the numbers the page prints (a pickup counts none)
+    DrawBetween (dc, (float) a.x, (float) b.x, count, CBarNumber::GetPrintedNumber (dc.bar) - 1, whole, LookOf (dc, whole));
 }
 
 float CMultiRest::CountBaseline (const CScore* score, const CPage* page, const CStaff& staff, const TFontMetrics& fm) const

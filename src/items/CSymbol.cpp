@@ -8,6 +8,8 @@
 #include "app/XmlHelpers.h"
 #include "drawing/SymbolTables.h"
 #include "libraries/TFontStorage.h"
+#include "score/CBar.h"
+#include "score/CLine.h"
 #include "score/CScore.h"
 #include "score/CStaff.h"
 #include "score/CTrack.h"
@@ -42,12 +44,25 @@ void CSymbol::AnchorFermata (CTrkBar& tb, TItemSV sv, int slot)
     }
     else if (n != nullptr)
         return; // free, beside the staff's notes and rests: where it was put
+    else
+        CentreOverMeasure (tb);
     const CTrack* track = tb.m_pScore != nullptr ? tb.m_pScore->GetTrack (tb.m_track) : nullptr;
     const uint16_t map = tb.m_bUseStaffMap != 0 && tb.m_lineMap != 0 ? tb.m_lineMap : track != nullptr ? track->m_lineMap : 1984;
     if (m_data == 0xE4C1)
         m_vOffset = (int16_t) std::max<int> (m_vOffset, CStaff::BottomLineOffset (map) + kClear);
     else
         m_vOffset = (int16_t) std::min<int> (m_vOffset, CStaff::TopLineOffset (map) - kClear);
+}
+
+void CSymbol::CentreOverMeasure (CTrkBar& tb)
+{
+    // the filled rest of an empty measure is drawn at the measure's middle
+    CBar* bar = tb.m_pScore != nullptr ? tb.m_pScore->GetBar (tb.m_number) : nullptr;
+    CLine* line = bar != nullptr ? bar->GetLine() : nullptr;
+    const CStaff* staff = line != nullptr ? line->GetStaff (tb.m_track) : nullptr;
+    Set (kIsCentered, true);
+    m_hOffset = 0;
+    m_slot = staff != nullptr && bar->GetRight() > bar->GetLeft() ? (int16_t) bar->XToSlot (bar->GetCenterX(), true, staff) : 512;
 }
 
 int CSymbol::GetVelocity() const

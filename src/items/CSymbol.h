@@ -32,8 +32,11 @@ public:
     // A fermata placed by a click at `slot` of tb's stream `sv`: it takes the note or rest
     // within 64 slots of the click (its slot and clock). Over a rest or an empty measure (its
     // filled rest) it stands clear of the staff as a note's fermata does, above the top line
-    // (the one below, under the bottom line), wherever on the staff the click was.
+    // (the one below, under the bottom line), wherever on the staff the click was; over an
+    // empty measure it is centred over the filled rest.
     void AnchorFermata (CTrkBar& tb, TItemSV sv, int slot);
+    // Centred (its glyph's middle) at the middle of tb's measure as laid out, else at slot 512.
+    void CentreOverMeasure (CTrkBar& tb);
     bool IsRepeatBar() const { return Has (kIsMusicChar) && m_data == 0xE500; }
     bool IsRepeatTwoBars() const { return Has (kIsMusicChar) && m_data == 0xE501; }
     // The sustain pedal's down (U+E650) or up (U+E655) sign.

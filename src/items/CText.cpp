@@ -223,11 +223,8 @@ juce::String CText::GetDisplayText (CScore* score, int bar) const
     {
         if (m_sequenceType == 4)
             text = GetText();
-        int number = bar;
-        if (score != nullptr)
-            if (CBar* b = score->GetBar (bar))
-                number = CBarNumber::GetDisplayNumber (b);
-        text << (number + 1);
+        // the number the page prints there (a pickup counts none)
+        text << (score != nullptr && score->GetBar (bar) != nullptr ? CBarNumber::GetPrintedNumber (score->GetBar (bar)) : bar + 1);
     }
     return text;
 }

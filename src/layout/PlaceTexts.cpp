@@ -7,6 +7,7 @@
 #include "items/CDynamic.h"
 #include "items/CExpression.h"
 #include "items/CHairpin.h"
+#include "items/CRawHead.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
 #include "items/TextItemDraw.h"
@@ -382,6 +383,14 @@ void PlaceTempoMarks (TScratch& s, CScore& score, CLine& line, CStaff& staff, in
     // the box of a metronome mark ends at its baseline, under which its note's head reaches half
     // a space
     const int gap = pad + (int) std::ceil (std::max (1.0f, staff.GetSpaceSize (&score, 0)) / 2.0f);
+    // the outline holds the notes' heads: the tips of the stems standing up over them count too
+    // (a beam's stems end under the beam, which it holds)
+    ForEachMeasure (score, line, t, lc, [&] (int, CBar*, const TRecordChain& where, const TItemPlace& place) {
+        for (CScoreItem* it = nullptr; where.trkBar->GetNextItem (it, NOTE_OBJ);)
+            if (const auto* note = static_cast<const CRawHead*> (it); Shown (*it) && note->GetPartStaff (0) == 0 && note->StemIsUp()
+                                                                   && note->GetNoteIndex() >= 2 && ! note->HasBeam())
+                above[0].Add (it->GetExtraRect (place, -2));
+    });
     ForEachMeasure (score, line, t, lc, [&] (int b, CBar* bar, const TRecordChain& where, const TItemPlace& place) {
         for (CScoreItem* it = nullptr; bar->GetNextItem (it, TEMPO_OBJ);)
         {

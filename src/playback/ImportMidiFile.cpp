@@ -249,6 +249,13 @@ void SetVoiceChannels (CTrack* t, int channel, bool onlyUnset)
         if (! onlyUnset || v.channel == 0)
             v.channel = (uint8_t) channel;
 }
+
+// One hand of a keyboard: a one-staff track of a keyboard's program.
+bool IsHand (CScore& s, int track)
+{
+    const CTrack* t = s.GetTrack (track);
+    return t != nullptr && t->m_trackType == CTrack::kOneStaff && IsKeyboardProgram (t->GetProgram (0));
+}
 } // namespace
 
 juce::StringArray SplitTitleLines (const juce::String& text)
@@ -442,7 +449,13 @@ int ConvertMidiImport (TImportInfo& info)
             int last = first;
             while (last + 1 < tracks && families[(size_t) first] != -1 && families[(size_t) (last + 1)] == families[(size_t) first])
                 ++last;
-            if (last > first)
+            if (last == first + 1 && IsHand (s, first) && IsHand (s, last))
+            {
+                // the two hands of one keyboard: a grand staff's brace and barlines
+                line->SetBracket (127, first, last);
+                line->SetBracket (1, first, last);
+            }
+            else if (last > first)
                 line->SetBracket (2, first, last);
             first = last + 1;
         }

@@ -102,7 +102,7 @@ bool CMultiBarTask::DoDialog()
 
     TMultiBarParams params;
     params.pNumBars = &m_numBars;
-    params.displayNumber = CBarNumber::GetDisplayNumber (bar);
+    params.displayNumber = CBarNumber::GetPrintedNumber (bar) - 1;
     params.maxBars = s->GetNumBars();
     params.rest = m_rest;
     params.restFont = CurrentFontSet (s).fonts[TScoreFontSet::kMultiRest];

@@ -8,7 +8,7 @@
 struct TMultiBarParams
 {
     int* pNumBars = nullptr;
-    int displayNumber = 0; // the cursor measure's number as shown, 0-based
+    int displayNumber = 0; // the number the page prints for the cursor's measure, less 1
     int maxBars = 1;       // the score's measure count: the count field's top
     CMultiRest rest;
     TFontInfo restFont {};

@@ -1458,6 +1458,17 @@ protected:
         ASSERT_TRUE (saved.existsAsFile());
     }
 
+    // `mid` opened at the start, the import dialog shown for real and left with its own Done
+    // (at the top right of the 690-px wide dialog); the import saved into `saved`.
+    void ImportWithTheDialogsDefaults (const juce::File& mid, juce::File& saved)
+    {
+        ASSERT_NO_FATAL_FAILURE (StartWith (mid, "real"));
+        const auto dialog = WindowAt ("Importing " + mid.getFileName());
+        ASSERT_GE (dialog.x, 0) << "no import window";
+        ClickIn (dialog, 690 - 44, 21);
+        ASSERT_NO_FATAL_FAILURE (SaveImport (mid, saved));
+    }
+
     // `mid` imported at once, saved and read back: the one track the file holds.
     void ImportAndReadBack (const juce::File& mid, std::unique_ptr<TReadBack>& back)
     {
@@ -2210,7 +2221,7 @@ namespace
 // sharps and the 3/4 cell; the Dynamics palette's title, its p, f and crescendo cells; the
 // Lyrics page's Measure field, text box and Apply; Set Tempo's Text box, text field and Done;
 // Set Meter's 4/4 cell and Done.
-const juce::Point<int> kShowTempo { 442, 339 }, kWizardTempo { 777, 347 }, kTwoSharps { 10 + 2 * 90 + 44, 130 + 45 },
+const juce::Point<int> kPickupBox { 584, 242 }, kShowTempo { 442, 339 }, kWizardTempo { 777, 347 }, kTwoSharps { 10 + 2 * 90 + 44, 130 + 45 },
     kThreeFour { 502 + 3 * 30 + 15, 303 };
 const juce::Point<int> kDynamicsTitle { 100, 643 }, kPianoCell { 128, 668 }, kForteCell { 212, 668 }, kCrescendoCell { 240, 696 };
 const juce::Point<int> kLyricMeasure { 120, 171 }, kLyricText { 156, 280 }, kLyricApply { 247, 422 };
@@ -2909,58 +2920,74 @@ struct TMidiNote
     uint32_t start, length;
 };
 
-bool WriteMidiFile (const juce::File& mid, const char* trackName, uint8_t program, const std::vector<TMidiNote>& notes)
+struct TMidiTrack
 {
-    juce::MemoryOutputStream track;
-    const auto delta = [&track] (uint32_t v) {
-        uint8_t b[5];
-        int n = 0;
-        b[n++] = (uint8_t) (v & 0x7f);
-        while ((v >>= 7) != 0)
-            b[n++] = (uint8_t) (0x80 | (v & 0x7f));
-        while (n > 0)
-            track.writeByte ((char) b[--n]);
-    };
-    const uint8_t nameLength = (uint8_t) std::strlen (trackName);
-    const uint8_t nameHead[] = { 0x00, 0xff, 0x03, nameLength };
-    track.write (nameHead, sizeof nameHead);
-    track.write (trackName, nameLength);
-    const uint8_t patch[] = { 0x00, 0xc0, program };
-    track.write (patch, sizeof patch);
-    // the notes' ons and offs in time order (an off before an on of the same tick): notes may
-    // overlap, as a chord's do
-    std::vector<std::tuple<uint32_t, int, uint8_t>> events;
-    for (const TMidiNote& n : notes)
-    {
-        events.emplace_back (n.start, 1, n.pitch);
-        events.emplace_back (n.start + n.length, 0, n.pitch);
-    }
-    std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b) {
-        return std::get<0> (a) != std::get<0> (b) ? std::get<0> (a) < std::get<0> (b) : std::get<1> (a) < std::get<1> (b);
-    });
-    uint32_t at = 0;
-    for (const auto& [tick, on, pitch] : events)
-    {
-        delta (tick - at);
-        at = tick;
-        const uint8_t event[] = { (uint8_t) (on != 0 ? 0x90 : 0x80), pitch, (uint8_t) (on != 0 ? 80 : 0) };
-        track.write (event, sizeof event);
-    }
-    const uint8_t end[] = { 0x00, 0xff, 0x2f, 0x00 };
-    track.write (end, sizeof end);
+    const char* name;
+    uint8_t program;
+    std::vector<TMidiNote> notes;
+};
+
+// A format 1 file of an empty conductor track and the named tracks.
+bool WriteMidiTracks (const juce::File& mid, const std::vector<TMidiTrack>& tracks)
+{
     juce::MemoryOutputStream file;
     const auto be32 = [&file] (uint32_t v) { for (int i = 3; i >= 0; --i) file.writeByte ((char) (v >> (8 * i))); };
+    const uint8_t end[] = { 0x00, 0xff, 0x2f, 0x00 };
     file.write ("MThd", 4);
     be32 (6);
-    const uint8_t header[] = { 0, 1, 0, 2, 0x01, 0xe0 }; // format 1, two tracks, 480 a quarter
+    const uint8_t header[] = { 0, 1, 0, (uint8_t) (tracks.size() + 1), 0x01, 0xe0 }; // format 1, 480 a quarter
     file.write (header, sizeof header);
     file.write ("MTrk", 4);
     be32 (4);
     file.write (end, sizeof end);
-    file.write ("MTrk", 4);
-    be32 ((uint32_t) track.getDataSize());
-    file.write (track.getData(), track.getDataSize());
+    for (const TMidiTrack& t : tracks)
+    {
+        juce::MemoryOutputStream track;
+        const auto delta = [&track] (uint32_t v) {
+            uint8_t b[5];
+            int n = 0;
+            b[n++] = (uint8_t) (v & 0x7f);
+            while ((v >>= 7) != 0)
+                b[n++] = (uint8_t) (0x80 | (v & 0x7f));
+            while (n > 0)
+                track.writeByte ((char) b[--n]);
+        };
+        const uint8_t nameLength = (uint8_t) std::strlen (t.name);
+        const uint8_t nameHead[] = { 0x00, 0xff, 0x03, nameLength };
+        track.write (nameHead, sizeof nameHead);
+        track.write (t.name, nameLength);
+        const uint8_t patch[] = { 0x00, 0xc0, t.program };
+        track.write (patch, sizeof patch);
+        // the notes' ons and offs in time order (an off before an on of the same tick): notes may
+        // overlap, as a chord's do
+        std::vector<std::tuple<uint32_t, int, uint8_t>> events;
+        for (const TMidiNote& n : t.notes)
+        {
+            events.emplace_back (n.start, 1, n.pitch);
+            events.emplace_back (n.start + n.length, 0, n.pitch);
+        }
+        std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b) {
+            return std::get<0> (a) != std::get<0> (b) ? std::get<0> (a) < std::get<0> (b) : std::get<1> (a) < std::get<1> (b);
+        });
+        uint32_t at = 0;
+        for (const auto& [tick, on, pitch] : events)
+        {
+            delta (tick - at);
+            at = tick;
+            const uint8_t event[] = { (uint8_t) (on != 0 ? 0x90 : 0x80), pitch, (uint8_t) (on != 0 ? 80 : 0) };
+            track.write (event, sizeof event);
+        }
+        track.write (end, sizeof end);
+        file.write ("MTrk", 4);
+        be32 ((uint32_t) track.getDataSize());
+        file.write (track.getData(), track.getDataSize());
+    }
     return mid.replaceWithData (file.getData(), file.getDataSize());
+}
+
+bool WriteMidiFile (const juce::File& mid, const char* trackName, uint8_t program, const std::vector<TMidiNote>& notes)
+{
+    return WriteMidiTracks (mid, { { trackName, program, notes } });
 }
 } // namespace
 
@@ -3030,12 +3057,8 @@ TEST_F (MidiImportProgramTest, AChordNoteStruckEarlyStaysInItsChord)
         notes.push_back ({ 72, at, 480 });
     const juce::File mid = m_home.getChildFile ("early.mid");
     ASSERT_TRUE (WriteMidiFile (mid, "Piano", 0, notes));
-    ASSERT_NO_FATAL_FAILURE (StartWith (mid, "real"));
-    const auto dialog = WindowAt ("Importing early.mid");
-    ASSERT_GE (dialog.x, 0) << "no import window";
-    ClickIn (dialog, 690 - 44, 21); // Done
     juce::File saved;
-    ASSERT_NO_FATAL_FAILURE (SaveImport (mid, saved));
+    ASSERT_NO_FATAL_FAILURE (ImportWithTheDialogsDefaults (mid, saved));
     TReadBack back (saved);
     ASSERT_EQ (back.error, 0);
     CScore& s = back.s;
@@ -3183,6 +3206,38 @@ protected:
         Keys ("Up Up Up Up Up Right Down Return", false);
         ASSERT_TRUE (WaitFor ("3\tExport as MusicXML file", 1));
         ASSERT_TRUE (WaitUntil ([&] { return out.existsAsFile(); }, 10000)) << "nothing exported";
+    }
+
+    // Two empty staves of two measures (saved into `saved`), the Articulations palette's fermata
+    // cell and a click into the women's second measure at a clock and staff position; saved.
+    void FermataClickedInto (const juce::File& saved, int clock, int sPos)
+    {
+        ASSERT_NO_FATAL_FAILURE (StartWithTwoStaves ("rest fermata", 2, saved, 0));
+        Keys ("Escape");
+        const juce::Point<int> kFermataCell { 268, 549 };
+        Click (kFermataCell.x, kFermataCell.y);
+        const auto at = PointOf (saved, 1, clock, sPos);
+        ASSERT_GE (at.x, 0) << "the measure is not on the screen";
+        Click (at.x, at.y);
+        Save (saved);
+    }
+
+    // The program started, Ctrl+N, the wizard's check box at `option` ("Pickup Measure", "Show
+    // Tempo") and Done; the new score saved into `saved`.
+    void StartWithANewScore (const juce::File& saved, juce::Point<int> option)
+    {
+        ASSERT_NO_FATAL_FAILURE (StartProgram());
+        const juce::String first = Title();
+        Answer ({ "New Score\treal" });
+        Keys ("ctrl+n");
+        const auto wizard = WindowAt ("New Score");
+        ASSERT_GE (wizard.x, 0) << "no New Score window";
+        ClickIn (wizard, option.x, option.y);
+        ClickIn (wizard, kDone.x, kDone.y);
+        ASSERT_TRUE (WaitUntil ([&] { return Title() != first && Title().startsWith ("Kestrune 5 - [Untitled"); }, 20000, 50)) << Title();
+        Settle();
+        Save (saved);
+        ASSERT_TRUE (saved.existsAsFile());
     }
 
     // Empty "Women" (G clef) and "Men" (F clef) staves of `bars` measures opened, the tool
@@ -3971,14 +4026,7 @@ TEST_F (ThirdHourProgramTest, TheSyllablesLeftOverAreToldOverThePageThatHoldsThe
 TEST_F (ThirdHourProgramTest, AFermataOverAnEmptyMeasureIsOnItsRestInTheExport)
 {
     const juce::File saved = m_home.getChildFile ("rest fermata.kstx");
-    ASSERT_NO_FATAL_FAILURE (StartWithTwoStaves ("rest fermata", 2, saved, 0));
-    Keys ("Escape");
-    const juce::Point<int> kFermataCell { 268, 549 };
-    Click (kFermataCell.x, kFermataCell.y);
-    const auto over = PointOf (saved, 1, 960, 9);
-    ASSERT_GE (over.x, 0) << "the measure is not on the screen";
-    Click (over.x, over.y);
-    Save (saved);
+    ASSERT_NO_FATAL_FAILURE (FermataClickedInto (saved, 960, 9));
     DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "third-hour-rest-fermata.png"); // for review
     const juce::File out = m_home.getChildFile ("rest fermata.musicxml");
     ASSERT_NO_FATAL_FAILURE (ExportMusicXml (out));
@@ -4067,14 +4115,7 @@ TEST_F (ThirdHourProgramTest, AFlatInAMidiTrackNameShowsInTheImportDialog)
 TEST_F (ThirdHourProgramTest, AFermataClickedOnAMeasuresRestStandsOverTheStaff)
 {
     const juce::File saved = m_home.getChildFile ("rest fermata.kstx");
-    ASSERT_NO_FATAL_FAILURE (StartWithTwoStaves ("rest fermata", 2, saved, 0));
-    Keys ("Escape");
-    const juce::Point<int> kFermataCell { 268, 549 };
-    Click (kFermataCell.x, kFermataCell.y);
-    const auto onRest = PointOf (saved, 1, 960, 1); // the whole rest hangs from the fourth line
-    ASSERT_GE (onRest.x, 0) << "the measure is not on the screen";
-    Click (onRest.x, onRest.y);
-    Save (saved);
+    ASSERT_NO_FATAL_FAILURE (FermataClickedInto (saved, 960, 1)); // the whole rest hangs from the fourth line
     DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "third-hour-rest-fermata-over.png"); // for review
     ASSERT_TRUE (m_process.isRunning()) << "the program ended";
 
@@ -4098,20 +4139,9 @@ TEST_F (ThirdHourProgramTest, AFermataClickedOnAMeasuresRestStandsOverTheStaff)
 // back as the same score: the pickup first, the tempo mark on the measure printed 4.
 TEST_F (ThirdHourProgramTest, APickupScoreIsNumberedAsPrintedInSetTempoAndTheExport)
 {
-    const juce::Point<int> kPickupBox { 584, 242 }, kTempoMeasure { 106, 44 };
-    ASSERT_NO_FATAL_FAILURE (StartProgram());
-    const juce::String first = Title();
-    Answer ({ "New Score\treal" });
-    Keys ("ctrl+n");
-    const auto wizard = WindowAt ("New Score");
-    ASSERT_GE (wizard.x, 0) << "no New Score window";
-    ClickIn (wizard, kPickupBox.x, kPickupBox.y);
-    ClickIn (wizard, kDone.x, kDone.y);
-    ASSERT_TRUE (WaitUntil ([&] { return Title() != first && Title().startsWith ("Kestrune 5 - [Untitled"); }, 20000, 50)) << Title();
-    Settle();
+    const juce::Point<int> kTempoMeasure { 106, 44 };
     const juce::File saved = m_home.getChildFile ("Pickup.kstx");
-    Save (saved);
-    ASSERT_TRUE (saved.existsAsFile());
+    ASSERT_NO_FATAL_FAILURE (StartWithANewScore (saved, kPickupBox));
 
     const auto tempo = DialogFromMeasure (saved, 2, 0, -2, 0, "alt+apostrophe", "Set Tempo");
     ASSERT_GE (tempo.x, 0) << "no Set Tempo window";
@@ -4367,6 +4397,168 @@ TEST_F (ThirdHourProgramTest, AToCodaRisenOverASegnoStandsClearOfTheOttavaBefore
     }
     EXPECT_GT (toCoda, 60) << "no To Coda drawn at measure 2";
     EXPECT_EQ (meeting, 0) << "the To Coda meets what stood there";
+}
+
+// ---- measure numbers, fermatas, piano hands and names as a user reads them
+
+// A new score with the wizard's "Pickup Measure": the arrow in the measure printed 2, Measures >
+// Delete Measure (the real dialog), "to" 3 and Done delete the measures printed 2 and 3 (indexes
+// 2 and 3): the dialog shows and takes the numbers the page prints. Before, its "from" said 3
+// (index 2 + 1), so only one measure went.
+TEST_F (ThirdHourProgramTest, DeleteMeasureInAPickupScoreTakesTheNumbersThePagePrints)
+{
+    const juce::Point<int> kDeleteTo { 248, 20 };
+    const juce::File saved = m_home.getChildFile ("Pickup.kstx");
+    ASSERT_NO_FATAL_FAILURE (StartWithANewScore (saved, kPickupBox));
+    const auto barsIn = [&saved] (bool& pickup) {
+        PageDrawing drawing;
+        CScore s;
+        gActiveScore = gMainScore = &s;
+        const int n = s.Open (saved, gArtist, {}) == 0 ? s.GetNumBars() : -1;
+        pickup = n > 0 && (s.GetBar (0)->m_flags & CBar::kPickup) != 0;
+        gActiveScore = gMainScore = nullptr;
+        return n;
+    };
+    bool pickup = false;
+    const int before = barsIn (pickup);
+    ASSERT_GT (before, 4);
+    ASSERT_TRUE (pickup) << "the wizard made no pickup";
+
+    Keys ("Escape");
+    ASSERT_TRUE (ClickAt (saved, 2, 480, 11, -10)) << "the page was not found on the screen";
+    Answer ({ "Delete Measure\treal" });
+    Click (258, 12); // Measures
+    Keys ("Down Down Return", false);
+    const auto dialog = WindowAt ("Delete Measure");
+    ASSERT_GE (dialog.x, 0) << "no Delete Measure window";
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { dialog.x, dialog.y, 420, 110 }, "third-hour-pickup-delete.png"); // for review
+    ClickIn (dialog, kDeleteTo.x, kDeleteTo.y);
+    Keys ("ctrl+a 3 Tab", false);
+    ClickIn (dialog, kDeleteDone.x, kDeleteDone.y);
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    EXPECT_EQ (barsIn (pickup), before - 2) << "the measures printed 2 and 3 are not the ones deleted";
+    EXPECT_TRUE (pickup) << "the pickup went";
+}
+
+// The Articulations palette's fermata cell and a click over the women's empty second measure,
+// left of its middle: the fermata stands centred over the filled rest drawn at the measure's
+// middle. Before, it stood where the click was.
+TEST_F (ThirdHourProgramTest, AFermataClickedIntoAnEmptyMeasureIsCentredOverItsRest)
+{
+    const juce::File saved = m_home.getChildFile ("rest fermata.kstx");
+    ASSERT_NO_FATAL_FAILURE (FermataClickedInto (saved, 240, 9)); // the first eighth's place, over the staff
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "third-hour-rest-fermata-centred.png"); // for review
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+
+    PageDrawing drawing;
+    gFlags[kFlagPageImage] = 0; // drawn as on screen
+    CScore s;
+    gActiveScore = gMainScore = &s;
+    ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
+    CImageArtist measuring (s.GetScreenPageWidth(), s.GetScreenPageHeight());
+    CArtist* kept = gArtist;
+    gArtist = &measuring;
+    CBar* bar = s.GetBar (1);
+    CStaff* staff = bar->GetLine()->GetStaff (0);
+    measuring.UseMusicFont (-1, staff->GetMusicFontSize (&s, 0));
+    std::vector<int> middles; // the fermatas' glyph middles, as drawn
+    for (CScoreItem* it = nullptr; s.GetTrkBar (0, 1)->GetNextItem (it, SYMBOL_OBJ);)
+        if (auto* sym = static_cast<CSymbol*> (it); ! sym->IsDeleted() && sym->m_data == 0xE4C0)
+        {
+            const int x = bar->SlotToXOffset (staff, sym->m_slot, sym->m_hOffset), w = measuring.GetGlyphWidth (0xE4C0);
+            middles.push_back (sym->Has (CSymbol::kIsCentered) ? x : x + w / 2);
+        }
+    const int rest = bar->GetCenterX(), width = bar->GetScreenWidth();
+    gArtist = kept;
+    gActiveScore = gMainScore = nullptr;
+    ASSERT_EQ (middles.size(), 1u) << "no fermata in the measure";
+    ASSERT_GT (width, 100);
+    EXPECT_LE (std::abs (middles[0] - rest), 2) << "the fermata's middle " << middles[0] << ", the rest's " << rest;
+}
+
+// A two-hand piano file (the right hand's track, the left hand's, both Acoustic Grand Piano)
+// imported with the options dialog's defaults (the real dialog, Done): the hands are two tracks
+// of one staff each, joined by a brace with their barlines through, as a grand staff. Before,
+// a bracket joined them, as it joins instruments of one family.
+TEST_F (MidiImportProgramTest, TheTwoHandsOfAPianoFileAreBraced)
+{
+    std::vector<TMidiNote> right, left;
+    for (uint32_t beat = 0; beat < 16; ++beat)
+    {
+        right.push_back ({ (uint8_t) (72 + (beat % 4) * 2), beat * 480, 480 });
+        left.push_back ({ (uint8_t) (48 - (beat % 4) * 3), beat * 480, 480 });
+    }
+    const juce::File mid = m_home.getChildFile ("hands.mid");
+    ASSERT_TRUE (WriteMidiTracks (mid, { { "Piano R.H.", 0, right }, { "Piano L.H.", 0, left } }));
+    juce::File saved;
+    ASSERT_NO_FATAL_FAILURE (ImportWithTheDialogsDefaults (mid, saved));
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "third-hour-hands-braced.png"); // for review
+    TReadBack back (saved);
+    CScore& s = back.s;
+    ASSERT_EQ (back.error, 0);
+    ASSERT_EQ (s.GetNumTracks(), 2);
+    EXPECT_EQ (s.GetTrack (0)->GetNumStaves(), 1);
+    EXPECT_EQ (s.GetTrack (1)->GetNumStaves(), 1);
+    ASSERT_GT (s.GetLineCount(), 0);
+    for (int l = 0; l < s.GetLineCount(); ++l)
+    {
+        SCOPED_TRACE ("system " + juce::String (l + 1));
+        const CLine* line = s.GetLine (l);
+        ASSERT_EQ (line->m_numStaves, 2);
+        juce::StringArray groups; // "type span" of the upper staff's groups
+        for (const TBracket& b : line->GetStaff (0)->m_brackets)
+            if (b.type != 0)
+                groups.add (juce::String (b.type) + " " + juce::String (b.staffSpan));
+        EXPECT_EQ (groups.joinIntoString (", "), "1 1") << "not one brace over both hands";
+        EXPECT_NE (line->GetStaff (0)->m_flags & CStaff::kConnected, 0) << "the barlines stop between the hands";
+    }
+}
+
+// A new score with the wizard's "Show Tempo", a soprano's E5 and an alto under it (Ctrl+2) by
+// step input: the mark stands clear over the soprano's up-stem, whose tip reaches over the
+// staff, its metronome note's head (half a space under the mark's baseline) too. Before, the
+// head sat on the stem.
+TEST_F (ThirdHourProgramTest, TheWizardsTempoMarkStandsClearOverTheFirstNotesStem)
+{
+    const juce::File saved = m_home.getChildFile ("Tempo.kstx");
+    ASSERT_NO_FATAL_FAILURE (StartWithANewScore (saved, kShowTempo));
+    Keys ("Escape");
+    ASSERT_TRUE (ClickAt (saved, 0, 0, 1)) << "the page was not found on the screen";
+    Keys ("ctrl+shift+i");
+    Keys ("4 e o Return"); // the E nearest the box's C4, an octave up
+    Keys ("ctrl+shift+i");
+    ASSERT_TRUE (ClickAt (saved, 0, 0, 10)); // over the staff, clear of the stem
+    Keys ("ctrl+2");
+    Keys ("ctrl+shift+i");
+    Keys ("c Return");
+    Keys ("ctrl+shift+i");
+    Save (saved);
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "third-hour-tempo-over-stem.png"); // for review
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+
+    PageDrawing drawing;
+    CScore s;
+    gActiveScore = gMainScore = &s;
+    ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
+    CTrkBar* tb = s.GetTrkBar (0, 0);
+    CBar* bar = s.GetBar (0);
+    const TItemPlace at = PlaceOf (ChainOf (*tb), gArtist);
+    CScoreItem* note = nullptr; // the soprano's
+    for (CScoreItem* it = nullptr; note == nullptr && tb->GetNextItem (it, NOTE_OBJ);)
+        note = static_cast<CBarItem*> (it)->GetVoice() == 0 ? it : nullptr;
+    CScoreItem* tempo = nullptr;
+    bar->GetNextItem (tempo, TEMPO_OBJ);
+    ASSERT_NE (note, nullptr) << "no note entered";
+    ASSERT_NE (tempo, nullptr) << "no tempo mark";
+    const auto* head = static_cast<CRawNote*> (note);
+    EXPECT_EQ (head->GetHead (0)->pitch, 76);
+    ASSERT_TRUE (head->StemIsUp());
+    const TRect tip = note->GetExtraRect (at, -2), mark = tempo->GetRect (at);
+    const int top = at.staff->GetTopLineY (bar->GetPage(), 0), space = (int) at.staff->GetSpaceSize (&s, 0);
+    gActiveScore = gMainScore = nullptr;
+    ASSERT_LT (tip.y, top) << "the stem ends in the staff";
+    EXPECT_GE (tip.y, mark.y + mark.h + space / 2) << "the mark's baseline " << mark.y + mark.h << ", the stem's tip " << tip.y;
 }
 
 // The wizard's Piano with a composer and Show Tempo: the new score's tempo mark, over the first

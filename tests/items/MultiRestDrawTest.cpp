@@ -72,6 +72,14 @@ TEST_F (MultiRestDraw, CountAndRangeUseTheScoresFontsAndShownNumbers)
     EXPECT_EQ ((int) fonts[1].args[1], 1) << "the count's own style";
 }
 
+// The range is in the numbers the page prints: a rest the layout counts as the fourth measure
+// (after a pickup it is the fifth of the score) shows 4 - 7.
+TEST_F (MultiRestDraw, TheRangeCountsAsThePagePrints)
+{
+    score->GetBar (0)->m_measureNumber.actualNumber = 3;
+    EXPECT_EQ (Draw (0)->Texts(), (juce::StringArray { "4", "7", "4" }));
+}
+
 // Without a measure-number item the range stands once over the system; with one, on its staff.
 TEST_F (MultiRestDraw, TheRangeStandsOnOneStaff)
 {

@@ -143,6 +143,8 @@ TEST (TextItem, RenumberingRestartsAndAppendsMeasureNumber)
     addMark (2, 0, 0, false);
     addMark (3, 0, 4, true);
     s->RenumberRehearsalMarks (nullptr);
+    for (int b = 0; b < 4; ++b)
+        s->Bars()[b].m_measureNumber.actualNumber = (int16_t) b; // as the layout counts them
     auto text = [&] (int bar) {
         CScoreItem* it = nullptr;
         EXPECT_TRUE (s->Bars()[bar].GetNextItem (it, TEXT_OBJ));
@@ -152,6 +154,11 @@ TEST (TextItem, RenumberingRestartsAndAppendsMeasureNumber)
     EXPECT_EQ (text (1), "C");
     EXPECT_EQ (text (2), "D");
     EXPECT_EQ (text (3), "m.4");
+    // after a pickup, which the layout does not count, the fourth measure is printed 3
+    s->Bars()[0].m_flags |= CBar::kPickup;
+    for (int b = 1; b < 4; ++b)
+        s->Bars()[b].m_measureNumber.actualNumber = (int16_t) (b - 1);
+    EXPECT_EQ (text (3), "m.3");
 }
 
 TEST (TextItem, BadInputIsRepairedOrRejected)

@@ -90,6 +90,18 @@ TEST_F (MultiBarTest, SelectedEmptyMeasuresBecomeOneRest)
     CheckUndoRedo (s, before);
 }
 
+// After a pickup the dialog names the cursor's measure as the page prints it: the fifth of
+// the score is measure 4.
+TEST_F (MultiBarTest, TheDialogsRangeIsInTheNumbersThePagePrints)
+{
+    CScore* s = OpenBuilt (1, 12, 4, [] (CScore& s) { s.GetBar (0)->m_flags |= CBar::kPickup; });
+    ASSERT_NE (s->GetBar (0)->m_flags & CBar::kPickup, 0);
+    juce::String range;
+    Run (9265, [&range] (CMultiBarDlg& d) { range = d.m_preview.GetRangeText(); }, false);
+    ASSERT_EQ (m_dialogs, 1);
+    EXPECT_TRUE (range.startsWith ("4 - ")) << range;
+}
+
 TEST_F (MultiBarTest, ARangeStopsBeforeTheNextRest)
 {
     CScore* s = OpenBuilt (1, 20, 4, [] (CScore& s) { MakeRest (s, 8, 4); });

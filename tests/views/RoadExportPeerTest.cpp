@@ -433,6 +433,53 @@ protected:
         return { 0, middle - 6 * space, right + space, 12 * space };
     }
 
+    // The shipped instrument library in the home, as the program's start puts it there, and the
+    // wizard's piano score opened, of two systems at least.
+    void OpenPianoWithTheLibrary()
+    {
+        CSoundMaps::InstallShippedDocuments();
+        gSoundMaps.LoadInstrumentDefinitions();
+        m_mapsLoaded = true;
+        const juce::File piano = File ("Piano.kstx");
+        ASSERT_TRUE (juce::File (KESTRUNE_SOURCE_DIR).getChildFile ("resources/Templates/Basic/Piano.kstx").copyFileTo (piano));
+        ASSERT_TRUE (gDocManager.OpenScore (piano, false));
+        Wait (300);
+        ASSERT_EQ (gActiveScore->GetFile(), piano);
+        ASSERT_GE (gActiveScore->GetPage (0)->m_numLines, 2);
+    }
+
+    // The instrument chooser answered by clicks on the column rows named by `path` (as it is
+    // when the chooser runs), then Done; what it did not offer is told in `rows`.
+    void PickByPath (juce::StringArray& path, juce::String& rows)
+    {
+        m_pick = [this, &path, &rows] (CPickInstrument& pick) -> TModalAnswer {
+            pick.m_frame.setVisible (true);
+            Wait (100);
+            for (const auto& name : path)
+            {
+                bool clicked = false;
+                for (int c = 0; c < pick.m_browser.m_numColumns && ! clicked; ++c)
+                    for (int row = 0; row < pick.m_browser.m_columns[c].numRows && ! clicked; ++row)
+                        if (pick.m_browser.m_columns[c].rows[(size_t) row].name == name)
+                        {
+                            ClickInDialog (pick, &pick.m_browser.m_lists[c], pick.m_browser.m_lists[c].getRowPosition (row, true));
+                            clicked = true;
+                        }
+                if (! clicked)
+                {
+                    rows << name << " not offered among";
+                    for (int c = 0; c < pick.m_browser.m_numColumns; ++c)
+                        for (int row = 0; row < pick.m_browser.m_columns[c].numRows; ++row)
+                            rows << " " << c << ":" << pick.m_browser.m_columns[c].rows[(size_t) row].name;
+                    rows << " (device " << pick.m_device << ", library " << pick.m_library << "); ";
+                }
+            }
+            ClickInDialog (pick, &pick.m_doneBtn, pick.m_doneBtn.getLocalBounds());
+            pick.m_frame.setVisible (false);
+            return { pick.m_endResult, {} };
+        };
+    }
+
     // The window's drawing shows `text` in front of track `track` on system `line`.
     void ExpectLabel (CScore& s, int line, int track, const juce::String& text, const juce::String& picture)
     {
@@ -568,47 +615,13 @@ TEST_F (RoadExportPeerTest, ADiminuendoFromTheFirstNoteIsExportedAtThatNote)
 // second system.
 TEST_F (RoadExportPeerTest, ClarinetAndHornFromTheLibraryGetTheirTranspositionsAndAbbreviations)
 {
-    // the shipped instrument library in the home, as the program's start puts it there
-    CSoundMaps::InstallShippedDocuments();
-    gSoundMaps.LoadInstrumentDefinitions();
-    m_mapsLoaded = true;
     // the wizard's piano score, which names its staves on every system
-    const juce::File piano = File ("Piano.kstx");
-    ASSERT_TRUE (juce::File (KESTRUNE_SOURCE_DIR).getChildFile ("resources/Templates/Basic/Piano.kstx").copyFileTo (piano));
-    ASSERT_TRUE (gDocManager.OpenScore (piano, false));
-    Wait (300);
+    ASSERT_NO_FATAL_FAILURE (OpenPianoWithTheLibrary());
     CScore* s = gActiveScore;
-    ASSERT_EQ (s->GetFile(), piano);
-    ASSERT_GE (s->GetPage (0)->m_numLines, 2);
     const int before = s->GetNumTracks();
     juce::StringArray path;
     juce::String rows;
-    m_pick = [&] (CPickInstrument& pick) -> TModalAnswer {
-        pick.m_frame.setVisible (true);
-        Wait (100);
-        for (const auto& name : path)
-        {
-            bool clicked = false;
-            for (int c = 0; c < pick.m_browser.m_numColumns && ! clicked; ++c)
-                for (int row = 0; row < pick.m_browser.m_columns[c].numRows && ! clicked; ++row)
-                    if (pick.m_browser.m_columns[c].rows[(size_t) row].name == name)
-                    {
-                        ClickInDialog (pick, &pick.m_browser.m_lists[c], pick.m_browser.m_lists[c].getRowPosition (row, true));
-                        clicked = true;
-                    }
-            if (! clicked)
-            {
-                rows << name << " not offered among";
-                for (int c = 0; c < pick.m_browser.m_numColumns; ++c)
-                    for (int row = 0; row < pick.m_browser.m_columns[c].numRows; ++row)
-                        rows << " " << c << ":" << pick.m_browser.m_columns[c].rows[(size_t) row].name;
-                rows << " (device " << pick.m_device << ", library " << pick.m_library << "); ";
-            }
-        }
-        ClickInDialog (pick, &pick.m_doneBtn, pick.m_doneBtn.getLocalBounds());
-        pick.m_frame.setVisible (false);
-        return { pick.m_endResult, {} };
-    };
+    PickByPath (path, rows);
     path = { "Reed", "Clarinet" };
     ASSERT_TRUE (Choose (MenuBarItem ("Tracks", {}, kCmdInsertTrack)));
     path = { "Brass", "French Horn" };
@@ -650,6 +663,36 @@ TEST_F (RoadExportPeerTest, ClarinetAndHornFromTheLibraryGetTheirTranspositionsA
     Wait (100);
     for (size_t i = 0; i < 2; ++i)
         ExpectLabel (*s, 1, tracks[i], wanted[i].abbreviation, "road-abbreviation-" + juce::String ((int) i) + ".png");
+}
+
+// Tracks > Insert Instrument, the chooser's columns clicked: Piano > Acoustic Grand Piano, into
+// the wizard's piano score: the two pianos' staves are told apart as engravers do, the
+// template's "Pno. 1" and the new one's "Pno. 2", on the page too; their full names differ and
+// stay. The undo gives the first its plain abbreviation back. Before, both read "Pno.".
+TEST_F (RoadExportPeerTest, ASecondPianoIsNumberedWithTheFirst)
+{
+    ASSERT_NO_FATAL_FAILURE (OpenPianoWithTheLibrary());
+    CScore* s = gActiveScore;
+    ASSERT_EQ (s->GetNumTracks(), 1);
+    ASSERT_EQ (s->GetTrack (0)->GetAbbr (true), "Pno.");
+    juce::StringArray path { "Piano", "Acoustic Grand Piano" };
+    juce::String rows;
+    PickByPath (path, rows);
+    ASSERT_TRUE (Choose (MenuBarItem ("Tracks", {}, kCmdInsertTrack)));
+    Wait (300);
+    ASSERT_EQ (rows, "");
+    ASSERT_EQ (s->GetNumTracks(), 2) << m_seen;
+    EXPECT_EQ (s->GetTrack (0)->GetAbbr (true), "Pno. 1");
+    EXPECT_EQ (s->GetTrack (1)->GetAbbr (true), "Pno. 2");
+    EXPECT_EQ (s->GetTrack (0)->GetName (true), "Piano");
+    EXPECT_EQ (s->GetTrack (1)->GetName (true), "Acoustic Grand Piano");
+    gDocManager.SetZoom (400, false);
+    Wait (100);
+    ExpectLabel (*s, 1, 0, "Pno. 1", "road-piano-1.png");
+    ExpectLabel (*s, 1, 1, "Pno. 2", "road-piano-2.png");
+    gDocManager.DoCommand (8448, 0); // Undo
+    ASSERT_EQ (s->GetNumTracks(), 1);
+    EXPECT_EQ (s->GetTrack (0)->GetAbbr (true), "Pno.");
 }
 
 // A clarinet's MIDI file whose track name is UTF-8 with a flat, imported through File >
