@@ -676,6 +676,7 @@ private:
     std::vector<TSystemMargins> m_systemMargins;
     TSystemMargins m_defaultSystemMargins; // the defaults' system layout
     TSystemMargins ReadSystemMargins (const juce::XmlElement& e) const;
+    TSystemMargins MarginsBeside (int bar) const;
     int m_keyInForce = 0;
     int m_clefInForce[kMaxClefStaves] { -1, -1, -1, -1 };
     int m_clefAtMeasureStart[kMaxClefStaves] { -1, -1, -1, -1 };

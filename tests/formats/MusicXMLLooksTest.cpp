@@ -3363,6 +3363,30 @@ TEST_F (PrintedCollisionsTest, ASystemBrokenAgainKeepsNoMarginOfTheSystemBeforeI
     ExpectPicture (*s, page, "rebroken-margins", "musicxml/collisions");
 }
 
+// A file whose systems after the first start 110 tenths in, one of them with eight measures
+// that the page breaks again: the systems the program starts begin where the file's do, not
+// at the page's margin (the first system's wider margin, room for the name, is not theirs).
+TEST_F (PrintedCollisionsTest, ASystemTheFileDoesNotStartBeginsWhereItsOthersDo)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/system-margins-broken.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_GE (s->GetLineCount(), 5) << "the long system broken again";
+    const int from = s->GetLine (1)->GetLeft();
+    ASSERT_GT (s->GetLine (1)->GetHOffset(), 0) << "the file's margin";
+    int started = 0; // by the program
+    for (int l = 1; l < s->GetLineCount(); ++l)
+    {
+        const CLine* line = s->GetLine (l);
+        started += line->m_firstBar != 2 && line->m_firstBar != 4 && line->m_firstBar != 12 ? 1 : 0;
+        EXPECT_EQ (line->GetLeft(), from) << "system " << l << " at measure " << line->m_firstBar;
+    }
+    EXPECT_GE (started, 1);
+    EXPECT_GT (s->GetLine (0)->GetHOffset(), s->GetLine (1)->GetHOffset()) << "the first system keeps its own";
+    juce::Image page;
+    DrawPagesClear (*s, &page);
+    ExpectPicture (*s, page, "system-margins-broken", "musicxml/collisions");
+}
+
 // A copyright block written as two runs of one font with no space between them prints as its
 // two lines, right-aligned where the file puts it; a long credit at its height that would
 // reach under it moves below it.
