@@ -211,6 +211,7 @@ struct TXmlItem
     EKind kind = kText;
     int track = 0, measure = 0, clock = 0, staff = 0, voice = 0;
     bool above = true;
+    int placement = 0; // words: as the file gives it (TXmlDirection)
     bool hasX = false;
     int x = 0, relX = 0, y = 0; // as each maker reads them
     bool hasY = true;           // words: the file gives their height
