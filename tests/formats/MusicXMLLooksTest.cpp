@@ -3463,39 +3463,49 @@ TEST_F (PrintedCollisionsTest, AFineStandsOnTheSideTheFileGivesClearOfTheStaff)
 // at one height, the raised one's.
 TEST_F (PrintedCollisionsTest, AnEndingStandsClearOverTheToCodaUnderItAndTheNextAtItsHeight)
 {
-    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/tocoda-ending.musicxml"));
-    ASSERT_NE (s, nullptr);
-    ASSERT_EQ (s->GetLineCount(), 1);
-    int marks = 0;
-    for (CScoreItem* it = nullptr; s->GetBar (1)->GetNextItem (it, TEXTJUMPER_OBJ);)
+    auto imported = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/tocoda-ending.musicxml"));
+    ASSERT_NE (imported, nullptr);
+    // and the same entered with the ending and navigation-marker tools' records
+    auto entered = EnterLike (*imported, [] (const CScoreItem& i) { return i.IsNoteOrRest() || i.IsGuitarFrame() || i.IsJumper(); },
+                              [] (CBarItem&, int) {});
+    ASSERT_NE (entered, nullptr);
+    for (CScore* s : { imported.get(), entered.get() })
     {
-        static_cast<CTextJumper*> (it)->m_textVOffset = 400;
-        ++marks;
+        SCOPED_TRACE (s == imported.get() ? "imported" : "entered");
+        ASSERT_EQ (s->GetLineCount(), 1);
+        int marks = 0;
+        for (CScoreItem* it = nullptr; s->GetBar (1)->GetNextItem (it, TEXTJUMPER_OBJ);)
+        {
+            static_cast<CTextJumper*> (it)->m_textVOffset = 400;
+            ++marks;
+        }
+        ASSERT_EQ (marks, 1);
+        s->LinkJumpers();
+        const TLayoutContext lc = LayoutContextOf (s, &gScreenArtist, m_modes);
+        s->FormatSystems (lc, false, false, 0, nullptr);
+        juce::Image page;
+        const auto drawn = DrawPagesClear (*s, &page);
+        std::vector<TDrawn> codas, firsts, seconds;
+        for (const auto& d : drawn)
+            if (d.text == "To Coda")
+                codas.push_back (d);
+            else if (d.text == "1.")
+                firsts.push_back (d);
+            else if (d.text == "2.")
+                seconds.push_back (d);
+        ASSERT_EQ (codas.size(), 2u);
+        const auto ink = EndingInk (*s);
+        ASSERT_GE (ink.size(), 4u * 3u) << "line, hooks and number of each ending";
+        for (const auto& c : codas)
+            for (const auto& k : ink)
+                EXPECT_FALSE (k.box.intersects (c.box.reduced (0.5f))) << "ending " << k.box.toString() << " through To Coda " << c.box.toString();
+        ASSERT_EQ (firsts.size(), 2u);
+        ASSERT_EQ (seconds.size(), 2u);
+        for (size_t i = 0; i < 2; ++i)
+            EXPECT_EQ (firsts[i].baseline, seconds[i].baseline) << "pair " << i;
+        if (s == imported.get())
+            ExpectPicture (*s, page, "tocoda-ending", "musicxml/collisions");
     }
-    ASSERT_EQ (marks, 1);
-    const TLayoutContext lc = LayoutContextOf (s.get(), &gScreenArtist, m_modes);
-    s->FormatSystems (lc, false, false, 0, nullptr);
-    juce::Image page;
-    const auto drawn = DrawPagesClear (*s, &page);
-    std::vector<TDrawn> codas, firsts, seconds;
-    for (const auto& d : drawn)
-        if (d.text == "To Coda")
-            codas.push_back (d);
-        else if (d.text == "1.")
-            firsts.push_back (d);
-        else if (d.text == "2.")
-            seconds.push_back (d);
-    ASSERT_EQ (codas.size(), 2u);
-    const auto ink = EndingInk (*s);
-    ASSERT_GE (ink.size(), 4u * 3u) << "line, hooks and number of each ending";
-    for (const auto& c : codas)
-        for (const auto& k : ink)
-            EXPECT_FALSE (k.box.intersects (c.box.reduced (0.5f))) << "ending " << k.box.toString() << " through To Coda " << c.box.toString();
-    ASSERT_EQ (firsts.size(), 2u);
-    ASSERT_EQ (seconds.size(), 2u);
-    for (size_t i = 0; i < 2; ++i)
-        EXPECT_EQ (firsts[i].baseline, seconds[i].baseline) << "pair " << i;
-    ExpectPicture (*s, page, "tocoda-ending", "musicxml/collisions");
 }
 
 // A system of low notes with lyrics, then one starting with a first ending over very high notes
