@@ -1482,6 +1482,24 @@ void CMusicXMLReader::ShrinkStaffTexts (double scale)
                     shrink (static_cast<CLyric*> (it)->m_font);
 }
 
+// A system the file does not start (its own systems broken again) starts where the file's
+// systems after its first start: the left margin of the nearest one before it, else after it.
+// The first system's margin is left out (it makes room for the names), and so is any right
+// margin (a short last system's would not fit a full one).
+CMusicXMLReader::TSystemMargins CMusicXMLReader::MarginsBeside (int bar) const
+{
+    const int n = (int) m_systemMargins.size();
+    const auto given = [&] (int b) { return b > 0 && b < n && m_systemMargins[(size_t) b].given; };
+    int from = -1;
+    for (int b = std::min (bar, n) - 1; b > 0 && from < 0; --b)
+        from = given (b) ? b : -1;
+    for (int b = bar + 1; b < n && from < 0; ++b)
+        from = given (b) ? b : -1;
+    if (from < 0)
+        return {};
+    return { true, m_systemMargins[(size_t) from].left, 0 };
+}
+
 int CMusicXMLReader::LayOutSystems()
 {
     CScore& s = *m_pScore;
@@ -1492,9 +1510,10 @@ int CMusicXMLReader::LayOutSystems()
     {
         CLine* line = s.GetLine (l);
         const bool own = line->m_firstBar >= 0 && line->m_firstBar < (int) m_systemMargins.size() && m_systemMargins[(size_t) line->m_firstBar].given;
-        if (own || m_defaultSystemMargins.given)
+        const TSystemMargins beside = own || m_defaultSystemMargins.given ? TSystemMargins {} : MarginsBeside (line->m_firstBar);
+        if (own || m_defaultSystemMargins.given || beside.given)
         {
-            const TSystemMargins& m = own ? m_systemMargins[(size_t) line->m_firstBar] : m_defaultSystemMargins;
+            const TSystemMargins& m = own ? m_systemMargins[(size_t) line->m_firstBar] : beside.given ? beside : m_defaultSystemMargins;
             // margins that leave less than an inch of system are not taken whole
             const int room = std::max (0, s.GetPrintableWidth (false) - 1200);
             line->SetHOffset (std::min (m.left, room));

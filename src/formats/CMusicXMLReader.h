@@ -211,6 +211,7 @@ struct TXmlItem
     EKind kind = kText;
     int track = 0, measure = 0, clock = 0, staff = 0, voice = 0;
     bool above = true;
+    int placement = 0; // words: as the file gives it (TXmlDirection)
     bool hasX = false;
     int x = 0, relX = 0, y = 0; // as each maker reads them
     bool hasY = true;           // words: the file gives their height
@@ -676,6 +677,7 @@ private:
     std::vector<TSystemMargins> m_systemMargins;
     TSystemMargins m_defaultSystemMargins; // the defaults' system layout
     TSystemMargins ReadSystemMargins (const juce::XmlElement& e) const;
+    TSystemMargins MarginsBeside (int bar) const;
     int m_keyInForce = 0;
     int m_clefInForce[kMaxClefStaves] { -1, -1, -1, -1 };
     int m_clefAtMeasureStart[kMaxClefStaves] { -1, -1, -1, -1 };

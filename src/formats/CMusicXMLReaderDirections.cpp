@@ -586,6 +586,12 @@ bool CMusicXMLReader::MakeJump (const TXmlItem& r)
     j.SetText (r.text);
     if (r.text.isNotEmpty() && r.font.size > 0)
         j.m_font = r.font;
+    // its words' baseline where the file puts it, else on the side it names (the placement
+    // then keeps it clear of the staff); a mark the file places nowhere stands as entered
+    if (r.text.isNotEmpty() && r.hasY)
+        j.m_textVOffset = Short (10 * (r.above ? r.y : -r.y));
+    else if (r.text.isNotEmpty() && r.placement != 0)
+        j.m_textVOffset = (int16_t) (r.placement > 0 ? CTextJumper::kVOffsetAbove : CTextJumper::kVOffsetBelow);
     return bar->InsertItem (&j) != nullptr;
 }
 
@@ -688,6 +694,7 @@ int CMusicXMLReader::ReadWords (const juce::XmlElement& e, const TXmlDirection& 
     TXmlItem r;
     r.track = m_partIndex;
     r.above = d.above;
+    r.placement = d.placement;
     r.measure = m_measure;
     r.clock = DirectionClock (d);
     r.staff = d.staff;

@@ -9,6 +9,8 @@
 #include "app/TScoreDefaults.h"
 #include "app/XmlHelpers.h"
 #include "formats/CChunkFile.h"
+#include "items/CExpression.h"
+#include "items/CTextJumper.h"
 #include "items/ItemGeometry.h"
 #include "items/ItemXml.h"
 #include "items/TextItemDraw.h"
@@ -56,7 +58,8 @@ struct TUnderEnding
 
 // What stands under an ending in measures `from` to `to` on `start`'s system over `staff`, the
 // staff the endings take, measured by artist: the chord symbols and the notes, rests, beams and
-// tuplets (a note over the staff as wide as its ledger lines), and the measures' signs.
+// tuplets (a note over the staff as wide as its ledger lines), the printed words, and the
+// measures' signs; of the measure before `from`, its words and a Fine or To Coda at its end.
 std::vector<TUnderEnding> BoxesUnderEnding (CArtist* artist, CBar* start, CStaff* staff, int from, int to,
                                             const TEngraverSettings& engraver)
 {
@@ -68,8 +71,11 @@ std::vector<TUnderEnding> BoxesUnderEnding (CArtist* artist, CBar* start, CStaff
     const int track = std::max (0, line->GetFirstVisibleStaff());
     const int top = staff->GetTopLineY (line->GetPage(), 0);
     const int ledger = std::max (1, staff->UnitsToScreen (score, 35, 0));
-    for (int b = std::max (0, from); b <= to && b < score->GetNumBars(); ++b)
+    // the measure before only for its words and its Fine or To Coda at the barline, which
+    // reach the bracket's hook
+    for (int b = std::max (0, from - 1); b <= to && b < score->GetNumBars(); ++b)
     {
+        const bool before = b < from;
         CBar* bar = score->GetBar (b);
         CTrkBar* row = score->GetTrkBar (track, b);
         if (bar == nullptr || row == nullptr || bar->GetLine() != line)
@@ -78,7 +84,8 @@ std::vector<TUnderEnding> BoxesUnderEnding (CArtist* artist, CBar* start, CStaff
         for (CScoreItem* it = nullptr; row->GetNextItem (it, 0);)
         {
             auto* f = static_cast<CBarItem*> (it);
-            if (! f->IsLive() || f->IsHidden() || ! (f->IsGuitarFrame() || f->IsNoteOrRest() || f->IsBeam() || f->IsTuplet()))
+            const bool words = f->IsExpression() && static_cast<const CExpression*> (f)->Has (CExpression::kPrintText);
+            if (! f->IsLive() || f->IsHidden() || ! (words || (! before && (f->IsGuitarFrame() || f->IsNoteOrRest() || f->IsBeam() || f->IsTuplet()))))
                 continue;
             TRect r = f->GetRect (at);
             if (r.w <= 0 || r.h <= 0)
@@ -92,7 +99,7 @@ std::vector<TUnderEnding> BoxesUnderEnding (CArtist* artist, CBar* start, CStaff
         }
         // and the measure's own signs, a segno or coda at its start
         for (CScoreItem* it = nullptr; bar->GetNextItem (it, TEXTJUMPER_OBJ);)
-            if (it->IsLive() && ! static_cast<CBarItem*> (it)->IsHidden())
+            if (it->IsLive() && ! static_cast<CBarItem*> (it)->IsHidden() && (! before || static_cast<CTextJumper*> (it)->IsRightAligned()))
                 if (const TRect r = it->GetRect (at); r.w > 0 && r.h > 0)
                     out.push_back ({ r, false });
     }
@@ -211,6 +218,51 @@ void CEnding::SetText (const juce::String& s)
 }
 
 void CEnding::GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
+{
+    GetOwnEndPoints (at, start, end);
+    // endings that follow each other on one system rise together: one raised over its chord
+    // symbols or notes takes the others to its height (a first ending raised, the next at its
+    // own height, would read as unrelated); their own heights stay apart where none rises
+    CBar* const bar = at.bar;
+    CScore* const score = bar != nullptr ? bar->m_pScore : nullptr;
+    if (at.engraver == nullptr || at.span != 0 || score == nullptr || score->IsScrollMode() || bar->GetLine() == nullptr)
+        return;
+    const CLine* line = bar->GetLine();
+    const auto share = [&] (CEnding& other, CBar& at2) {
+        TItemPlace on = at;
+        on.bar = &at2;
+        TPoint a, b, plain, unused;
+        other.GetOwnEndPoints (on, a, b);
+        on.engraver = nullptr;
+        other.GetOwnEndPoints (on, plain, unused);
+        if (a.y < plain.y)
+            start.y = end.y = std::min (start.y, a.y);
+    };
+    // those before, each ending where the next starts
+    for (int b = bar->m_number, k = 0; b > line->m_firstBar && k < 16; ++k)
+    {
+        int found = -1;
+        for (int p = b - 1; p >= line->m_firstBar && found < 0; --p)
+            if (CEnding* e = EndingOf (score->GetBar (p)))
+                found = p + e->GetSpan() == b ? p : -2;
+        if (found < 0)
+            break;
+        share (*EndingOf (score->GetBar (found)), *score->GetBar (found));
+        b = found;
+    }
+    // and those after
+    for (int b = bar->m_number + GetSpan(), k = 0; k < 16; ++k)
+    {
+        CBar* next = score->GetBar (b);
+        CEnding* e = next != nullptr && next->GetLine() == line ? EndingOf (next) : nullptr;
+        if (e == nullptr)
+            break;
+        share (*e, *next);
+        b += e->GetSpan();
+    }
+}
+
+void CEnding::GetOwnEndPoints (const TItemPlace& at, TPoint& start, TPoint& end)
 {
     start = end = { 0, 0 };
     if (at.bar == nullptr || at.staff == nullptr || at.bar->GetLine() == nullptr)

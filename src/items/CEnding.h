@@ -34,8 +34,12 @@ public:
     int GetSpan() const { return std::max<int> (1, m_targetBar); }
     // Bracket line's ends (view pixels) on at.bar's system (at.span) over at.staff; at's
     // artist measures the number's text; without engraver settings the line is not raised
-    // over the notes and chord symbols under it.
+    // over the notes and chord symbols under it, nor to the height of an ending next to it
+    // on its system that rises.
     void GetEndPoints (const TItemPlace& at, TPoint& start, TPoint& end) override;
+    // GetEndPoints for this ending alone, before it takes the height of the endings that follow
+    // it or that it follows on its system.
+    void GetOwnEndPoints (const TItemPlace& at, TPoint& start, TPoint& end);
     // Whether the bracket goes on past the end of at.bar's system (at.span).
     bool RunsOn (const TItemPlace& at) const;
     // Old files: the font through the file's font table, 70 % before version 1280.

@@ -143,7 +143,7 @@ void CTextJumper::InitJumper (int kind, const TLayoutContext& lc)
     CJumper::InitJumper (kind, lc);
     SetLength (kLength);
     m_textHOffset = m_segnoHOffset = m_segnoVOffset = m_codaHOffset = m_codaVOffset = 0;
-    m_textVOffset = (int16_t) (kind == kFine ? -600 : 150);
+    m_textVOffset = (int16_t) (kind == kFine ? kVOffsetBelow : kVOffsetAbove);
     // the score's ending font, as an ending takes it; a new score's without one
     m_font = lc.score != nullptr ? ScoreFont (lc.score, TScoreFontSet::kEndings) : TScoreFontSet::MakeStandard (TScoreDefaults::Standard()).fonts[TScoreFontSet::kEndings];
     m_charFont = lc.musicFont;
@@ -166,7 +166,9 @@ TPoint CTextJumper::GetTextOrigin (const CBar* bar, const CStaff* staff) const
 {
     if (bar == nullptr || staff == nullptr)
         return { 0, 0 };
-    const int y = staff->GetTopLineY (bar->GetPage(), -1) - staff->UnitsToScreen (bar->m_pScore, m_textVOffset, 0);
+    // the system placement's move, down in hundredths of the space, on top of the mark's own
+    const int placed = bar->m_pScore != nullptr ? bar->m_pScore->m_placed.Of (*this).dy : 0;
+    const int y = staff->GetTopLineY (bar->GetPage(), -1) - staff->UnitsToScreen (bar->m_pScore, m_textVOffset - placed, 0);
     const int x = (IsRightAligned() ? bar->GetRight() : bar->GetLeft()) + PageToPixels16 (bar->m_pScore, m_textHOffset);
     return { x, y };
 }
@@ -212,6 +214,15 @@ TRect CTextJumper::GetRect (CArtist& artist, const CBar& bar, CStaff* trackStaff
         return { 0, 0, 0, 0 };
     artist.PushFont();
     const auto pieces = Layout (artist, bar, *staff, *this, false);
+    // the letters' own ink (in the text font Layout leaves): capitals reach over the hit boxes
+    int inkTop = 0, inkBottom = 0;
+    for (const TPiece& p : pieces)
+        for (int i = 0; p.kind == 4 && i < p.text.length(); ++i)
+            if (const auto ink = artist.GetCharInk ((int) p.text[i], (float) p.x, (float) p.y); ! ink.isEmpty())
+            {
+                inkTop = std::min (inkTop, ink.getY() - p.y);
+                inkBottom = std::max (inkBottom, ink.getBottom() - p.y);
+            }
     artist.PopFont();
     if (pieces.empty())
         return { 0, 0, 0, 0 };
@@ -219,9 +230,9 @@ TRect CTextJumper::GetRect (CArtist& artist, const CBar& bar, CStaff* trackStaff
     for (const TPiece& p : pieces)
     {
         l = std::min (l, p.x);
-        t = std::min (t, p.y - p.h);
+        t = std::min (t, p.y - p.h + (p.kind == 4 ? std::min (0, inkTop + p.h) : 0));
         r = std::max (r, p.x + p.w);
-        b = std::max (b, p.y);
+        b = std::max (b, p.y + (p.kind == 4 ? inkBottom : 0));
         if (p.kind != 4)
         {
             // a sign's own ink, not its hit box

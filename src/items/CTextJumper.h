@@ -20,6 +20,8 @@ class CTextJumper : public CJumper
 public:
     static constexpr int kLength = 86;
     static constexpr int kTextSize = 32;
+    // textVOffset of a new mark over the staff and of one under it (a Fine)
+    static constexpr int kVOffsetAbove = 150, kVOffsetBelow = -600;
 
     CTextJumper();
     explicit CTextJumper (TNoInit t) : CJumper (t) {}
@@ -42,7 +44,7 @@ public:
     void Draw (const TDrawContext& dc) override;
     TRect GetRect (const TItemPlace& at) override;
     // The same in `bar`, measured with `artist`: the mark stands on the first shown staff of
-    // the bar's system (`staff` when the bar has none).
+    // the bar's system (`staff` when the bar has none). The ink of its letters and signs.
     TRect GetRect (CArtist& artist, const CBar& bar, CStaff* staff);
     // A marker over the staff, entered into `bar`, rises over the chord symbols of the
     // measure's first staff it would print on, as a rehearsal mark stands over them; measured

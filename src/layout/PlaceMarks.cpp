@@ -56,8 +56,8 @@ bool PrintedTempo (CScoreItem* i)
 
 // The measure's own marks over the top staff (endings, tempo marks, rehearsal marks, codas,
 // segnos, system texts) as boxes f is handed: they keep their places, a text there stands clear.
-// A tempo mark without words of its own rises over the chord symbols as it is drawn: a chord
-// symbol does not stand clear of it (withRising false).
+// An ending, and a tempo mark without words of its own, rise over the chord symbols as they are
+// drawn: a chord symbol does not stand clear of them (withRising false).
 template <typename F>
 void ForEachMeasureMark (const TItemPlace& at, CBar& bar, const CStaff& staff, bool withRising, F&& f)
 {
@@ -65,6 +65,9 @@ void ForEachMeasureMark (const TItemPlace& at, CBar& bar, const CStaff& staff, b
     {
         if (it->IsLive() && it->GetStatus() == ENDING_OBJ)
         {
+            // an ending rises over the chord symbols as it is drawn
+            if (! withRising)
+                continue;
             // an ending's bracket, hooks and number, not the room they enclose
             for (const TRect& r : static_cast<CEnding*> (it)->GetInkBoxes (at))
                 f (r);

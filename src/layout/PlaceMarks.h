@@ -14,8 +14,8 @@ struct TLayoutContext;
 // hairpins, expressions and texts under the staff (never raising a line); then its chord
 // symbols and frames stand half a space clear of its notes, their stems, beams and ledger
 // lines, of the texts and syllables placed over it, and of each other (a second name at one
-// place stands over the first); one that meets a measure mark over the top staff (an ending,
-// a rehearsal mark, a sign) stands over it. A chord symbol's move is layout's own: added on
+// place stands over the first); one that meets a measure mark over the top staff (a rehearsal
+// mark, a sign) stands over it, and an ending over it rises over it. A chord symbol's move is layout's own: added on
 // top of its stored offset, never saved. Texts are measured with the context's artist (none:
 // nothing moves).
 void PlaceLyricsAndChordSymbols (const TLayoutContext& lc, CLine& line);

@@ -11,7 +11,6 @@
 #include "items/CSymbol.h"
 #include "items/TMark.h"
 #include "layout/CSkyline.h"
-#include "layout/PlaceEndings.h"
 #include "layout/PlaceMarks.h"
 #include "layout/PlaceTexts.h"
 #include "layout/PlaceWordsBelow.h"
@@ -444,9 +443,6 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
             // words set far under the system have a step of their own, after the lyric lines
             if (t == lowest)
                 FindWordsBelowSystem (*score, line, lc, s.words);
-            // tempo and rehearsal marks stack over the endings reaching the system
-            if (t == std::max (0, line.GetFirstVisibleStaff()))
-                OutlineEndings (*score, line, s.above[0], lc);
             PlaceTexts (*score, line, *staff, t, numSubs, s.above, s.below, s.words, lc);
         }
     }

@@ -9,8 +9,9 @@ struct TLayoutContext;
 // automatic placement on, it outlines each staff's notes, ledger lines, rests, beams and tuplets
 // (CSkyline) and moves, in this order, the items it places clear of that outline, each adding
 // itself to it: the dynamics, with the words set beside one, the pedal lines under a staff, then
-// the words, then over the first shown staff (over the endings there, PlaceEndings.h) the tempo
-// marks and the rehearsal marks (PlaceTexts.h); then, on or off, the stacked texts, the lyric
+// over the first shown staff the navigation marks, then the words, then there (over the endings,
+// which rise over those, PlaceEndings.h) the tempo marks and the rehearsal marks (PlaceTexts.h);
+// then, on or off, the stacked texts, the lyric
 // lines and the chord symbols (PlaceMarks.h). A trial of the systems' geometry (the context's
 // `placing` off) places nothing.
 // What it moves is layout's own (CScore::m_placed), added to the items' own offsets where they

@@ -10,8 +10,10 @@
 #include "items/CRawHead.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
+#include "items/CTextJumper.h"
 #include "items/TextItemDraw.h"
 #include "layout/CSkyline.h"
+#include "layout/PlaceEndings.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CScore.h"
@@ -255,7 +257,7 @@ void OutlineFixed (TScratch& s, CScore& score, const CLine& line, int t, int num
         {
             if (! Shown (*it) || it->IsRehearsal())
                 continue;
-            if (it->IsBarNumber() || it->GetStatus() == TEXTJUMPER_OBJ)
+            if (it->IsBarNumber())
                 add (0, it->GetRect (place), false);
             else if (it->IsText() && ! it->IsPageText())
             {
@@ -471,13 +473,55 @@ void PlaceTempoMarks (TScratch& s, CScore& score, CLine& line, CStaff& staff, in
     });
 }
 
+// Moves a mark of the first shown staff (its box as box() measures it) straight out on its side
+// (up: over the staff) to stand `fromLines` clear of the staff's lines and `pad` clear of the
+// outlines given for that side, then adds it to the staff's outlines. A mark with no box stays.
+template <class F>
+void StandClear (CScore& score, CLine& line, CStaff& staff, CBarItem& item, bool up, int fromLines, int pad,
+                 std::initializer_list<const CSkyline*> over, std::initializer_list<const CSkyline*> under, CSkyline* above,
+                 CSkyline* below, F&& box)
+{
+    const TRect band = LinesOf (staff, line.GetPage(), 0, 0);
+    TRect r = box();
+    if (r.w <= 0 || r.h <= 0)
+        return;
+    const int lines = up ? std::max (0, Bottom (r) - (band.y - fromLines)) : std::max (0, band.y + band.h + fromLines - r.y);
+    const int need = std::max (lines, ClearanceOf (r, pad, up ? over : under));
+    if (need > 0)
+    {
+        MoveBy (score, staff, 0, item, line, 0, up ? -need : need, box);
+        r = box();
+    }
+    above[0].Add (r);
+    below[0].Add (r);
+}
+
+// A navigation mark (segno, coda, To Coda, D.S., D.C., Fine) stands on the side of the first
+// shown staff its height puts it, half a space clear of the lines and of what the staff holds
+// there: the notes and the dynamics and pedal lines placed. An ending over it rises over it; the
+// staff's texts stack over it later (they keep that move: standing clear of them as well, a mark
+// would lift an ending they then move over again, at every layout).
+void PlaceJumpers (CScore& score, CLine& line, CStaff& staff, int t, CSkyline* above, CSkyline* below, const TLayoutContext& lc)
+{
+    const int pad = std::max (1, staff.UnitsToScreen (&score, 50, 0));
+    ForEachMeasure (score, line, t, lc, [&] (int, CBar* bar, const TRecordChain&, const TItemPlace& place) {
+        for (CScoreItem* it = nullptr; bar->GetNextItem (it, TEXTJUMPER_OBJ);)
+        {
+            if (! Shown (*it))
+                continue;
+            auto* j = static_cast<CTextJumper*> (it);
+            // its baseline over the middle line or under it
+            StandClear (score, line, staff, *j, j->m_textVOffset > -200, pad, pad, { &above[0] }, { &below[0] }, above, below,
+                        [&] { return j->GetRect (place); });
+        }
+    });
+}
+
 // A rehearsal mark stands outermost on the side of the first shown staff the file puts it: over
 // the staff above its tempo marks, words and signs, under it below them, a space clear of the
 // lines (chord symbols rise over it). Its box is framed: the frame's margin is kept clear as well.
 void PlaceRehearsalMarks (TScratch& s, CScore& score, CLine& line, CStaff& staff, int t, CSkyline* above, CSkyline* below, const TLayoutContext& lc)
 {
-    const CPage* page = line.GetPage();
-    const TRect band = LinesOf (staff, page, 0, 0);
     const int pad = std::max (1, staff.UnitsToScreen (&score, 50, 0));
     ForEachMeasure (score, line, t, lc, [&] (int, CBar* bar, const TRecordChain&, const TItemPlace& place) {
         for (CScoreItem* it = nullptr; bar->GetNextItem (it, TEXT_OBJ);)
@@ -485,20 +529,8 @@ void PlaceRehearsalMarks (TScratch& s, CScore& score, CLine& line, CStaff& staff
             if (! it->IsRehearsal() || ! Shown (*it))
                 continue;
             auto* m = static_cast<CText*> (it);
-            const bool up = m->m_vOffset < 200;
-            const auto box = [&] { return Padded (PrintedBox (*place.artist, &score, *m, place), pad); };
-            TRect r = box();
-            if (r.w <= 0 || r.h <= 0)
-                continue;
-            const int lines = up ? std::max (0, r.y + r.h - (band.y - 2 * pad)) : std::max (0, band.y + band.h + 2 * pad - r.y);
-            const int need = std::max (lines, up ? ClearanceOf (r, pad, { &above[0], &s.fixedAbove[0] }) : ClearanceOf (r, pad, { &below[0], &s.fixedBelow[0] }));
-            if (need > 0)
-            {
-                MoveBy (score, staff, 0, *m, line, 0, up ? -need : need, box);
-                r = box();
-            }
-            above[0].Add (r);
-            below[0].Add (r);
+            StandClear (score, line, staff, *m, m->m_vOffset < 200, 2 * pad, pad, { &above[0], &s.fixedAbove[0] }, { &below[0], &s.fixedBelow[0] },
+                        above, below, [&] { return Padded (PrintedBox (*place.artist, &score, *m, place), pad); });
         }
     });
 }
@@ -517,7 +549,7 @@ bool HoldsPlacedTexts (CScore& score, const CLine& line, int t, bool maybeWords)
                     return true;
         if (CBar* bar = first ? score.GetBar (b) : nullptr)
             for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
-                if ((it->IsTempo() || it->IsRehearsal()) && it->IsLive())
+                if ((it->IsTempo() || it->IsRehearsal() || it->GetStatus() == TEXTJUMPER_OBJ) && it->IsLive())
                     return true;
     }
     return false;
@@ -530,6 +562,8 @@ void PlaceTexts (CScore& score, CLine& line, CStaff& staff, int t, int numSubs, 
     numSubs = std::clamp (numSubs, 1, placetexts::kMaxSubStaves);
     const bool first = t == std::max (0, line.GetFirstVisibleStaff());
     placetexts::OutlineFixed (s, score, line, t, numSubs, first, lc);
+    if (first)
+        placetexts::PlaceJumpers (score, line, staff, t, above, below, lc);
     s.words.clear();
     placetexts::ForEachMeasure (score, line, t, lc, [&] (int, CBar*, const TRecordChain& where, const TItemPlace&) {
         for (CScoreItem* it = nullptr; where.trkBar->GetNextItem (it, 0);)
@@ -546,6 +580,9 @@ void PlaceTexts (CScore& score, CLine& line, CStaff& staff, int t, int numSubs, 
     placetexts::PlaceWords (s, score, line, staff, numSubs, above, below, lc);
     if (! first)
         return;
+    // the endings stand over the marks and words of their measures, the tempo and rehearsal
+    // marks over the endings
+    OutlineEndings (score, line, above[0], lc);
     // the tempo marks outermost but for the rehearsal marks: the words stand under them
     placetexts::PlaceTempoMarks (s, score, line, staff, t, above, below, lc);
     placetexts::PlaceRehearsalMarks (s, score, line, staff, t, above, below, lc);

@@ -26,12 +26,14 @@ class String;
 }
 
 // Whether track t holds, in the system, something the text steps place: words, hairpins written
-// as words, and over the system's first shown staff its measures' tempo marks and rehearsal marks.
+// as words, and over the system's first shown staff its measures' tempo marks, rehearsal marks
+// and navigation marks.
 // Its track bars are walked only when they may hold words (maybeWords: an expression or hairpin).
 bool HoldsPlacedTexts (CScore& score, const CLine& line, int t, bool maybeWords);
 // The text steps of the system placement for track t, after its dynamics and pedal lines, on the
-// outlines of its sub-staves (numSubs of them): first the words, then over the first shown staff
-// the tempo marks and the rehearsal marks, outermost. Each stands clear of the outlines, of the
+// outlines of its sub-staves (numSubs of them): over the first shown staff the navigation marks,
+// then the words, then there the endings' outline (OutlineEndings) and over it the tempo marks
+// and the rehearsal marks, outermost. Each stands clear of the outlines, of the
 // staff's lines and of what the staff prints that no step places (texts, syllables, chord frames,
 // signs) on the side it stands, and is added to the outlines. placedWords: the words placed
 // already (set beside a dynamic), with their boxes.

@@ -167,7 +167,8 @@ int CLine::CollectStaffRects (const TLayoutContext& lc, int track, std::vector<T
         {
             const TItemPlace inBar { lc.artist, bar, staff, nullptr, &e, this, GetPage(), false, m_pScore };
             for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
-                if (Shown (it) && ((it->IsTempo() && TempoShows (it)) || it->IsExpression() || it->IsText() || it->IsBarNumber()))
+                // an ending too: it rises over the notes and marks under it
+                if (Shown (it) && ((it->IsTempo() && TempoShows (it)) || it->IsExpression() || it->IsText() || it->IsBarNumber() || it->IsEnding()))
                     take (inBar, it);
         }
         CTrkBar* tb = score->GetTrkBar (track, b);

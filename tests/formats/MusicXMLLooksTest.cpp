@@ -30,6 +30,7 @@
 #include "items/CRawNote.h"
 #include "items/CTempo.h"
 #include "items/CText.h"
+#include "items/CTextJumper.h"
 #include "items/TMark.h"
 #include "layout/PlaceTexts.h"
 #include "score/CBar.h"
@@ -821,6 +822,35 @@ protected:
                                + juce::String (a.page + 1));
             }
         return found;
+    }
+
+    // What the endings of the score ink on each system they reach (bracket line first, hooks,
+    // number), with the system's number.
+    struct TEndingInk
+    {
+        int line;
+        bool bracket; // the line itself
+        juce::Rectangle<float> box;
+    };
+    static std::vector<TEndingInk> EndingInk (CScore& s)
+    {
+        std::vector<TEndingInk> out;
+        TMeasuring measuring (&gScreenArtist);
+        for (int b = 0; b < s.GetNumBars(); ++b)
+        {
+            CScoreItem* it = s.GetBar (b)->GetEnding();
+            if (it == nullptr || ! it->IsEnding())
+                continue;
+            static_cast<CEnding*> (it)->ForEachSystem (PlaceOf (*s.GetBar (b), &gScreenArtist), [] (CBarItem* item, const TItemPlace& on, void* context) {
+                auto& v = *static_cast<std::vector<TEndingInk>*> (context);
+                const auto boxes = static_cast<CEnding*> (item)->GetInkBoxes (on);
+                for (size_t k = 0; k < boxes.size(); ++k)
+                    v.push_back ({ on.line != nullptr ? on.line->m_number : 0, k == 0,
+                                   juce::Rectangle<float> ((float) boxes[k].x, (float) boxes[k].y, (float) boxes[k].w, (float) boxes[k].h) });
+                return false;
+            }, &out);
+        }
+        return out;
     }
 
     // The score fixtures the readers open (not the broken ones of fuzz-findings), sorted.
@@ -3561,6 +3591,206 @@ TEST_F (PrintedCollisionsTest, ASystemBrokenAgainKeepsNoMarginOfTheSystemBeforeI
     const auto drawn = DrawPagesClear (*s, &page);
     EXPECT_EQ (Count (drawn, TKind::kLyric), 28);
     ExpectPicture (*s, page, "rebroken-margins", "musicxml/collisions");
+}
+
+// A file whose systems after the first start 110 tenths in, one of them with eight measures
+// that the page breaks again: the systems the program starts begin where the file's do, not
+// at the page's margin (the first system's wider margin, room for the name, is not theirs).
+TEST_F (PrintedCollisionsTest, ASystemTheFileDoesNotStartBeginsWhereItsOthersDo)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/system-margins-broken.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_GE (s->GetLineCount(), 5) << "the long system broken again";
+    const int from = s->GetLine (1)->GetLeft();
+    ASSERT_GT (s->GetLine (1)->GetHOffset(), 0) << "the file's margin";
+    int started = 0; // by the program
+    for (int l = 1; l < s->GetLineCount(); ++l)
+    {
+        const CLine* line = s->GetLine (l);
+        started += line->m_firstBar != 2 && line->m_firstBar != 4 && line->m_firstBar != 12 ? 1 : 0;
+        EXPECT_EQ (line->GetLeft(), from) << "system " << l << " at measure " << line->m_firstBar;
+    }
+    EXPECT_GE (started, 1);
+    EXPECT_GT (s->GetLine (0)->GetHOffset(), s->GetLine (1)->GetHOffset()) << "the first system keeps its own";
+    juce::Image page;
+    DrawPagesClear (*s, &page);
+    ExpectPicture (*s, page, "system-margins-broken", "musicxml/collisions");
+}
+
+// Fine marks as files write them (a sound's Fine with its words): over the staff at the file's
+// height, under it at none, under it on its bottom line, placed nowhere (the program's own
+// place, under it), over high notes at none. Each prints on the side the file gives, clear of
+// the staff's lines; the one at a height clear of the notes stands at it. The same marks
+// entered in the program print alike.
+TEST_F (PrintedCollisionsTest, AFineStandsOnTheSideTheFileGivesClearOfTheStaff)
+{
+    auto imported = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/fine-placed.musicxml"));
+    ASSERT_NE (imported, nullptr);
+    auto entered = EnterLike (*imported, [] (const CScoreItem& i) { return i.IsNoteOrRest() || i.IsGuitarFrame() || i.IsJumper(); },
+                              [] (CBarItem&, int) {});
+    ASSERT_NE (entered, nullptr);
+    const bool over[] = { true, false, false, false, true };
+    for (CScore* s : { imported.get(), entered.get() })
+    {
+        SCOPED_TRACE (s == imported.get() ? "imported" : "entered");
+        ASSERT_EQ (s->GetLineCount(), 1);
+        const auto [top, bottom, space] = FirstStaffLines (*s);
+        juce::Image page;
+        const auto drawn = DrawPagesClear (*s, &page);
+        std::vector<TDrawn> fines;
+        for (const auto& d : drawn)
+            if (d.text == "Fine")
+                fines.push_back (d);
+        ASSERT_EQ (fines.size(), std::size (over));
+        std::sort (fines.begin(), fines.end(), [] (const TDrawn& a, const TDrawn& b) { return a.box.getX() < b.box.getX(); });
+        for (size_t i = 0; i < fines.size(); ++i)
+        {
+            const auto& f = fines[i].box;
+            if (over[i])
+                EXPECT_LE (f.getBottom(), top - space / 4) << "Fine " << i << " " << f.toString() << " over the top line " << top;
+            else
+                EXPECT_GE (f.getY(), bottom + space / 4) << "Fine " << i << " " << f.toString() << " under the bottom line " << bottom;
+        }
+        EXPECT_NEAR (fines[0].baseline, top - 2 * space, 2.0f) << "the file's height, two spaces over the top line";
+        if (s == imported.get())
+            ExpectPicture (*s, page, "fine-placed", "musicxml/collisions");
+    }
+}
+
+// A first ending whose To Coda is dragged up to the bracket's line, and one over high notes
+// whose To Coda the file's default-y sets near it: each bracket, its hooks and its number stand
+// over the To Coda under it, not through its letters. The endings that follow each other stand
+// at one height, the raised one's.
+TEST_F (PrintedCollisionsTest, AnEndingStandsClearOverTheToCodaUnderItAndTheNextAtItsHeight)
+{
+    auto imported = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/tocoda-ending.musicxml"));
+    ASSERT_NE (imported, nullptr);
+    // and the same entered with the ending and navigation-marker tools' records
+    auto entered = EnterLike (*imported, [] (const CScoreItem& i) { return i.IsNoteOrRest() || i.IsGuitarFrame() || i.IsJumper(); },
+                              [] (CBarItem&, int) {});
+    ASSERT_NE (entered, nullptr);
+    for (CScore* s : { imported.get(), entered.get() })
+    {
+        SCOPED_TRACE (s == imported.get() ? "imported" : "entered");
+        ASSERT_EQ (s->GetLineCount(), 1);
+        int marks = 0;
+        for (CScoreItem* it = nullptr; s->GetBar (1)->GetNextItem (it, TEXTJUMPER_OBJ);)
+        {
+            static_cast<CTextJumper*> (it)->m_textVOffset = 400;
+            ++marks;
+        }
+        ASSERT_EQ (marks, 1);
+        s->LinkJumpers();
+        const TLayoutContext lc = LayoutContextOf (s, &gScreenArtist, m_modes);
+        s->FormatSystems (lc, false, false, 0, nullptr);
+        juce::Image page;
+        const auto drawn = DrawPagesClear (*s, &page);
+        std::vector<TDrawn> codas, firsts, seconds;
+        for (const auto& d : drawn)
+            if (d.text == "To Coda")
+                codas.push_back (d);
+            else if (d.text == "1.")
+                firsts.push_back (d);
+            else if (d.text == "2.")
+                seconds.push_back (d);
+        ASSERT_EQ (codas.size(), 2u);
+        const auto ink = EndingInk (*s);
+        ASSERT_GE (ink.size(), 4u * 3u) << "line, hooks and number of each ending";
+        for (const auto& c : codas)
+            for (const auto& k : ink)
+                EXPECT_FALSE (k.box.intersects (c.box.reduced (0.5f))) << "ending " << k.box.toString() << " through To Coda " << c.box.toString();
+        ASSERT_EQ (firsts.size(), 2u);
+        ASSERT_EQ (seconds.size(), 2u);
+        for (size_t i = 0; i < 2; ++i)
+            EXPECT_EQ (firsts[i].baseline, seconds[i].baseline) << "pair " << i;
+        if (s == imported.get())
+            ExpectPicture (*s, page, "tocoda-ending", "musicxml/collisions");
+    }
+}
+
+// A system of low notes with lyrics, then one starting with a first ending over very high notes
+// and chord symbols: the bracket rises over them, and the system stands far enough under the
+// one above for it and its number to keep clear of the syllables there.
+TEST_F (PrintedCollisionsTest, AnEndingRaisedOverHighNotesKeepsClearOfTheSystemAbove)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/ending-over-system.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetLineCount(), 2);
+    juce::Image page;
+    const auto drawn = DrawPagesClear (*s, &page);
+    const auto [top, bottom, space] = FirstStaffLines (*s);
+    float above = bottom; // the lowest ink of the first system
+    for (const auto& d : drawn)
+        if (d.kind == TKind::kLyric)
+            above = std::max (above, d.box.getBottom());
+    ASSERT_GT (above, bottom + space) << "the first system's syllables";
+    const int secondTop = s->GetLine (1)->GetStaff (0)->GetTopLineY (s->GetPage (0), 0);
+    std::vector<juce::Rectangle<float>> chords;
+    for (const auto& d : drawn)
+        if ((d.text == "E" || d.text == "A") && d.box.getY() > above)
+            chords.push_back (d.box);
+    ASSERT_EQ (chords.size(), 2u);
+    const auto ink = EndingInk (*s);
+    int brackets = 0;
+    for (const auto& k : ink)
+    {
+        ASSERT_EQ (k.line, 1);
+        if (k.bracket)
+        {
+            ++brackets;
+            // half a space off, as the system spacing keeps them
+            EXPECT_GE (k.box.getY(), above + space / 2 - 1) << "ending " << k.box.toString() << " in the system above, its syllables to " << above;
+        }
+        EXPECT_LT (k.box.getY(), (float) secondTop);
+        for (const auto& c : chords)
+            EXPECT_FALSE (k.box.intersects (c)) << "ending " << k.box.toString() << " on the chord symbol " << c.toString();
+    }
+    EXPECT_EQ (brackets, 2);
+    ExpectPicture (*s, page, "ending-over-system", "musicxml/collisions");
+}
+
+// A second ending starting a system with words "Fine" the file sets high at its start, and words
+// before a first ending that reach into its start: the endings stand over the words, the chord
+// symbols and their notes, and the second one keeps clear of the system above.
+TEST_F (PrintedCollisionsTest, WordsUnderAnEndingStandUnderItsNumberAndItClearOfTheSystemAbove)
+{
+    auto s = OpenFixture (Fixtures().getChildFile ("musicxml/collisions/fine-ending-start.musicxml"));
+    ASSERT_NE (s, nullptr);
+    ASSERT_EQ (s->GetLineCount(), 2);
+    ASSERT_EQ (s->GetLine (1)->m_firstBar, 3);
+    juce::Image page;
+    const auto drawn = DrawPagesClear (*s, &page);
+    const auto [top, bottom, space] = FirstStaffLines (*s);
+    std::vector<juce::Rectangle<float>> fines;
+    for (const auto& d : drawn)
+        if (d.text == "Fine")
+            fines.push_back (d.box);
+    ASSERT_EQ (fines.size(), 2u);
+    const auto ink = EndingInk (*s);
+    ASSERT_GE (ink.size(), 3u + 3u) << "line, hooks and number of each";
+    const int secondTop = s->GetLine (1)->GetStaff (0)->GetTopLineY (s->GetPage (0), 0);
+    for (const auto& k : ink)
+    {
+        for (const auto& f : fines)
+            EXPECT_FALSE (k.box.intersects (f.reduced (0.5f))) << "ending " << k.box.toString() << " on Fine " << f.toString();
+        if (k.line == 0)
+        {
+            EXPECT_LT (k.box.getBottom(), top) << "the first over its staff";
+        }
+        else if (k.bracket)
+        {
+            EXPECT_GE (k.box.getY(), bottom + space / 2 - 1) << "the second ending " << k.box.toString() << " in the system above";
+        }
+        EXPECT_LT (k.box.getY(), (float) secondTop);
+    }
+    for (const auto& d : drawn)
+    {
+        if (d.text == "2.")
+        {
+            EXPECT_GE (d.box.getY(), bottom + space / 2 - 1) << "the second ending's number " << d.box.toString() << " in the system above";
+        }
+    }
+    ExpectPicture (*s, page, "fine-ending-start", "musicxml/collisions");
 }
 
 // A copyright block written as two runs of one font with no space between them prints as its
