@@ -55,6 +55,19 @@ bool CDocManager::ImportFile (const juce::String& path)
     return OpenScore (chosen, true);
 }
 
+juce::String CDocManager::ProposedFileName (CScore& score)
+{
+    CScore* main = score.MainOrSelf();
+    const juce::String name = score.GetName();
+    TTitleItem title;
+    main->GetTitleItem (0, &title);
+    const juce::String titled = TTitleItem::GetLine (title, 0).trim();
+    if (main->GetFile() != juce::File() || titled.isEmpty())
+        return name;
+    const juce::String mainName = main->GetName();
+    return &score != main && mainName.isNotEmpty() && name.startsWith (mainName) ? titled + name.substring (mainName.length()) : titled;
+}
+
 bool CDocManager::SaveScoreAs (bool ask)
 {
     CScore* score = gActiveScore;
@@ -68,11 +81,7 @@ bool CDocManager::SaveScoreAs (bool ask)
         {
             start = GetScoresFolder();
             // a new score is proposed under its title, else under its name ("Untitled-1")
-            TTitleItem title;
-            score->GetTitleItem (0, &title);
-            juce::String proposal = TTitleItem::GetLine (title, 0).trim();
-            if (proposal.isEmpty())
-                proposal = score->GetName();
+            const juce::String proposal = ProposedFileName (*score);
             if (proposal.isNotEmpty())
                 start = start.getChildFile (juce::File::createLegalFileName (proposal));
         }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
@@ -3197,6 +3198,22 @@ protected:
         Keys ("Escape");
         ASSERT_TRUE (ClickAt (saved, 0, 0, 0, 0, staff)) << "the page was not found on the screen";
     }
+
+    // The program started, Ctrl+N's real New Score wizard filled in by `fill` (given the
+    // wizard's place) and closed with Done: the new score shown.
+    void NewScoreFromWizard (const std::function<void (juce::Point<int>)>& fill)
+    {
+        ASSERT_NO_FATAL_FAILURE (StartProgram());
+        const juce::String first = Title();
+        Answer ({ "New Score\treal" });
+        Keys ("ctrl+n");
+        const auto wizard = WindowAt ("New Score");
+        ASSERT_GE (wizard.x, 0) << "no New Score window";
+        fill (wizard);
+        ClickIn (wizard, kDone.x, kDone.y);
+        ASSERT_TRUE (WaitUntil ([&] { return Title() != first && Title().startsWith ("Kestrune 5 - [Untitled"); }, 20000, 50)) << Title();
+        Settle();
+    }
 };
 
 // The Export Audio dialog's controls (its own coordinates): the file name, the format list and
@@ -4100,16 +4117,7 @@ TEST_F (ThirdHourProgramTest, AFermataClickedOnAMeasuresRestStandsOverTheStaff)
 TEST_F (ThirdHourProgramTest, APickupScoreIsNumberedAsPrintedInSetTempoAndTheExport)
 {
     const juce::Point<int> kPickupBox { 584, 242 }, kTempoMeasure { 106, 44 };
-    ASSERT_NO_FATAL_FAILURE (StartProgram());
-    const juce::String first = Title();
-    Answer ({ "New Score\treal" });
-    Keys ("ctrl+n");
-    const auto wizard = WindowAt ("New Score");
-    ASSERT_GE (wizard.x, 0) << "no New Score window";
-    ClickIn (wizard, kPickupBox.x, kPickupBox.y);
-    ClickIn (wizard, kDone.x, kDone.y);
-    ASSERT_TRUE (WaitUntil ([&] { return Title() != first && Title().startsWith ("Kestrune 5 - [Untitled"); }, 20000, 50)) << Title();
-    Settle();
+    ASSERT_NO_FATAL_FAILURE (NewScoreFromWizard ([&] (juce::Point<int> wizard) { ClickIn (wizard, kPickupBox.x, kPickupBox.y); }));
     const juce::File saved = m_home.getChildFile ("Pickup.kstx");
     Save (saved);
     ASSERT_TRUE (saved.existsAsFile());
@@ -4533,6 +4541,32 @@ TEST_F (ThirdHourProgramTest, VersesStandClearOfTheSignsAndEndingOverTheNextSyst
             meeting += r.x < m.x + m.w && m.x < r.x + r.w && r.y < m.y + m.h && m.y < r.y + r.h ? 1 : 0;
         EXPECT_EQ (meeting, 0) << "syllables printed on the " << kinds[(int) k];
     }
+}
+
+// A new score named in the wizard ("Night Quartet") and not saved, printed to a PDF (Ctrl+P,
+// the real print dialog's Print, the real chooser's Return): the PDF takes the score's title,
+// in the folder of its first save. Before, the chooser proposed "Untitled-1.pdf" in the documents.
+TEST_F (ThirdHourProgramTest, APdfOfANewScoreIsProposedUnderItsTitle)
+{
+    ASSERT_NO_FATAL_FAILURE (NewScoreFromWizard ([this] (juce::Point<int> wizard) {
+        ClickIn (wizard, 620, 84); // the Title field
+        Type ("Night Quartet");
+    }));
+    Answer ({ "Print\treal", "Save as PDF\treal" });
+    Keys ("ctrl+p");
+    const auto dialog = WindowAt ("Print");
+    ASSERT_GE (dialog.x, 0) << "no Print window";
+    ClickIn (dialog, 470 - 44, 21); // Print
+    ASSERT_TRUE (ClickChooserNameBox ("Save as PDF").isNotEmpty()) << "no file chooser window";
+    Keys ("Return", false);
+    juce::Array<juce::File> pdfs;
+    WaitUntil ([&] {
+        pdfs = m_home.findChildFiles (juce::File::findFiles, true, "*.pdf");
+        return pdfs.size() > 0 && pdfs[0].getSize() > 0;
+    }, 30000, 100);
+    ASSERT_EQ (pdfs.size(), 1) << "no PDF written";
+    EXPECT_EQ (pdfs[0].getFullPathName(), m_home.getChildFile ("Documents/Tellwick/Kestrune 5/Scores/Night Quartet.pdf").getFullPathName());
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
 }
 
 // The wizard's Piano with a composer and Show Tempo: the new score's tempo mark, over the first
