@@ -70,9 +70,12 @@ juce::String CDocManager::ProposedFileName (CScore& score)
 
 bool CDocManager::SaveScoreAs (bool ask)
 {
-    CScore* score = gActiveScore;
+    // a part shown is a view of its main score: the whole score is saved, never the part alone
+    CScore* shown = gActiveScore;
+    CScore* score = shown != nullptr ? shown->MainOrSelf() : nullptr;
     if (score == nullptr)
         return false;
+    const juce::String mainName = score->GetName();
     juce::File target = score->GetFile() != juce::File() ? score->GetFile().withFileExtension (".kstx") : juce::File();
     if (ask || target == juce::File())
     {
@@ -121,7 +124,12 @@ bool CDocManager::SaveScoreAs (bool ask)
     // the saved work is in the file: its backup is not offered after a crash
     BackupSession::Unlist (score);
     if (ask)
+    {
+        // the part shown takes its main score's new name
+        if (shown != score && mainName.isNotEmpty() && shown->GetName().startsWith (mainName))
+            shown->SetName (score->GetName() + shown->GetName().substring (mainName.length()));
         UpdateWindowTitle();
+    }
     else if (keep != target)
         score->SetFile (keep); // saving an older document kind writes a ".kstx" beside it
     return true;

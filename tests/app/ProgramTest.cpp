@@ -4569,6 +4569,28 @@ TEST_F (ThirdHourProgramTest, APdfOfANewScoreIsProposedUnderItsTitle)
     ASSERT_TRUE (m_process.isRunning()) << "the program ended";
 }
 
+// The wizard's String Quartet, never saved, its first violin's part shown (Shift+P) and Ctrl+S
+// answered with a file: the file holds the whole quartet, and the window names the part under
+// the score's new name. Before, the part alone was saved, as if it were the score.
+TEST_F (ThirdHourProgramTest, SavingWhileAPartIsShownSavesTheWholeScore)
+{
+    ASSERT_NO_FATAL_FAILURE (NewScoreFromWizard ([this] (juce::Point<int> wizard) {
+        ClickIn (wizard, 275, 122); // the template list's "String Quartet"
+    }));
+    const juce::String score = Title();
+    Keys ("shift+p");
+    ASSERT_TRUE (WaitUntil ([&] { return Title() != score; }, 20000, 50)) << "Shift+P showed no part";
+    const juce::File saved = m_home.getChildFile ("quartet.kstx");
+    Answer ({ "Save Score As\t1\t" + saved.getFullPathName() });
+    Keys ("ctrl+s");
+    ASSERT_TRUE (WaitUntil ([&] { return saved.existsAsFile() && saved.getSize() > 0; }, 20000)) << "nothing saved";
+    EXPECT_TRUE (WaitForTitle ("Kestrune 5 - [quartet - Violin I]")) << Title();
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    TReadBack back (saved);
+    ASSERT_EQ (back.error, 0);
+    EXPECT_EQ (back.s.GetNumTracks(), 4) << "the saved file holds the part alone";
+}
+
 // The wizard's Piano with a composer and Show Tempo: the new score's tempo mark, over the first
 // measure, stands clear under the composer's line from the start (three quarters of a staff
 // space, as the title block keeps its berth). Before, the mark's box left out the top of the
