@@ -81,6 +81,9 @@ public:
     // The main score of the shown score (the shown one itself when it is not a part); null when
     // no score is shown.
     static CScore* MainOfShown();
+    // The name a new file of `score` is proposed under: its name, but for a score never saved
+    // its title (a part's: its main score's title with the part's own name).
+    static juce::String ProposedFileName (CScore& score);
     int GetActiveIndex() const { return m_activeIndex; }
     // Display name of open score `index`, the window's name; empty when out of range. A name
     // that an earlier open score already shows gets ":" and its count (the second "Song" is

@@ -55,11 +55,27 @@ bool CDocManager::ImportFile (const juce::String& path)
     return OpenScore (chosen, true);
 }
 
+juce::String CDocManager::ProposedFileName (CScore& score)
+{
+    CScore* main = score.MainOrSelf();
+    const juce::String name = score.GetName();
+    TTitleItem title;
+    main->GetTitleItem (0, &title);
+    const juce::String titled = TTitleItem::GetLine (title, 0).trim();
+    if (main->GetFile() != juce::File() || titled.isEmpty())
+        return name;
+    const juce::String mainName = main->GetName();
+    return &score != main && mainName.isNotEmpty() && name.startsWith (mainName) ? titled + name.substring (mainName.length()) : titled;
+}
+
 bool CDocManager::SaveScoreAs (bool ask)
 {
-    CScore* score = gActiveScore;
+    // a part shown is a view of its main score: the whole score is saved, never the part alone
+    CScore* shown = gActiveScore;
+    CScore* score = shown != nullptr ? shown->MainOrSelf() : nullptr;
     if (score == nullptr)
         return false;
+    const juce::String mainName = score->GetName();
     juce::File target = score->GetFile() != juce::File() ? score->GetFile().withFileExtension (".kstx") : juce::File();
     if (ask || target == juce::File())
     {
@@ -68,11 +84,7 @@ bool CDocManager::SaveScoreAs (bool ask)
         {
             start = GetScoresFolder();
             // a new score is proposed under its title, else under its name ("Untitled-1")
-            TTitleItem title;
-            score->GetTitleItem (0, &title);
-            juce::String proposal = TTitleItem::GetLine (title, 0).trim();
-            if (proposal.isEmpty())
-                proposal = score->GetName();
+            const juce::String proposal = ProposedFileName (*score);
             if (proposal.isNotEmpty())
                 start = start.getChildFile (juce::File::createLegalFileName (proposal));
         }
@@ -112,7 +124,12 @@ bool CDocManager::SaveScoreAs (bool ask)
     // the saved work is in the file: its backup is not offered after a crash
     BackupSession::Unlist (score);
     if (ask)
+    {
+        // the part shown takes its main score's new name
+        if (shown != score && mainName.isNotEmpty() && shown->GetName().startsWith (mainName))
+            shown->SetName (score->GetName() + shown->GetName().substring (mainName.length()));
         UpdateWindowTitle();
+    }
     else if (keep != target)
         score->SetFile (keep); // saving an older document kind writes a ".kstx" beside it
     return true;

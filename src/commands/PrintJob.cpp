@@ -3,7 +3,9 @@
 #include "commands/ProgramDrawState.h"
 #include <algorithm>
 #include "app/AppGlobals.h"
+#include "app/Helpers.h"
 #include "app/TPreferences.h"
+#include "commands/CDocManager.h"
 #include "dialogs/CPrintDlg.h"
 #include "drawing/CPrArtist.h"
 #include "drawing/MeasureGraphics.h"
@@ -164,12 +166,16 @@ bool PrintScore (TPrintSettings& settings, const juce::String& name, int pageCou
     const juce::String title = gActiveScore->GetName();
     if (dlg.IsPdf())
     {
-        // beside the score when it has a file (a part's is its main score's), else in the documents
+        // a new score's PDF is proposed under its title, as its save is
+        const juce::String proposal = CDocManager::ProposedFileName (*gActiveScore);
+        // beside the score when it has a file (a part's is its main score's), else where its
+        // save would go
         const juce::File scoreFile = gActiveScore->MainOrSelf()->GetFile();
-        const juce::File folder = scoreFile.getParentDirectory().isDirectory() && scoreFile != juce::File()
-                                      ? scoreFile.getParentDirectory()
-                                      : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-        const juce::File start = folder.getChildFile (juce::File::createLegalFileName (title.isEmpty() ? "Score" : title) + ".pdf");
+        const juce::File scores = GetScoresFolder();
+        const juce::File folder = scoreFile.getParentDirectory().isDirectory() && scoreFile != juce::File() ? scoreFile.getParentDirectory()
+                                  : scores != juce::File() ? scores
+                                                           : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+        const juce::File start = folder.getChildFile (juce::File::createLegalFileName (proposal.isEmpty() ? "Score" : proposal) + ".pdf");
         output = CModalSeam::ChooseFile (TRANS ("Save as PDF"), start, "*.pdf", true);
         if (output == juce::File())
             return false;

@@ -373,9 +373,10 @@ void PlaceWords (TScratch& s, CScore& score, CLine& line, CStaff& staff, int num
 }
 
 // Tempo marks stand over the first shown staff, a space over its top line (a space and a half
-// over the clef at a system's start) and half a space over the notes and the marks placed before
-// them; words a mark holds as a text of their own stand on its baseline with its metronome after
-// them, and keep clear of chord frames too (the mark alone rises over those as it is drawn).
+// over the clef at a system's start) and half a space over the notes, the marks placed before
+// them and the signs and texts standing there; words a mark holds as a text of their own stand
+// on its baseline with its metronome after them, and keep clear of chord frames too (the mark
+// alone rises over those as it is drawn).
 void PlaceTempoMarks (TScratch& s, CScore& score, CLine& line, CStaff& staff, int t, CSkyline* above, CSkyline* below, const TLayoutContext& lc)
 {
     const CPage* page = line.GetPage();
@@ -453,7 +454,9 @@ void PlaceTempoMarks (TScratch& s, CScore& score, CLine& line, CStaff& staff, in
                 r = box();
                 const bool overClef = b == line.m_firstBar && r.x < where.bar->SlotToX (0, &staff);
                 int need = std::max (0, r.y + r.h - (top - (overClef ? 3 : 2) * pad));
-                need = std::max (need, words != nullptr ? ClearanceOf (r, gap, { &above[0], &s.chordsAbove[0] }) : above[0].Clearance (r, gap));
+                // over the signs and texts that stand there too (a segno risen over a chord symbol)
+                need = std::max (need, words != nullptr ? ClearanceOf (r, gap, { &above[0], &s.fixedAbove[0], &s.chordsAbove[0] })
+                                                        : ClearanceOf (r, gap, { &above[0], &s.fixedAbove[0] }));
                 // and the metronome no longer rises over chord frames alone
                 if (need == 0 && words != nullptr && shown)
                 {

@@ -166,9 +166,12 @@ int CLine::CollectStaffRects (const TLayoutContext& lc, int track, std::vector<T
         if (first)
         {
             const TItemPlace inBar { lc.artist, bar, staff, nullptr, &e, this, GetPage(), false, m_pScore };
+            // the navigation signs and endings over the system too: a verse under the system
+            // above keeps clear of them, and an ending rises over the notes and marks under it
             for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
-                // an ending too: it rises over the notes and marks under it
-                if (Shown (it) && ((it->IsTempo() && TempoShows (it)) || it->IsExpression() || it->IsText() || it->IsBarNumber() || it->IsEnding()))
+                if (Shown (it)
+                    && ((it->IsTempo() && TempoShows (it)) || it->IsExpression() || it->IsText() || it->IsBarNumber()
+                        || it->GetStatus() == TEXTJUMPER_OBJ || it->GetStatus() == ENDING_OBJ))
                     take (inBar, it);
         }
         CTrkBar* tb = score->GetTrkBar (track, b);

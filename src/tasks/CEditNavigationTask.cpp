@@ -77,5 +77,7 @@ void CEditNavigationTask::Execute()
     }
     m_pScore->Renumber (false);
     m_pScore->LinkJumpers();
+    // a sign over a system needs room there: the verses of the system above move off it
+    m_pScore->MakeVerticalRoom (ProgramLayoutContext (m_pScore), { m_bar });
     SetUpdateAll (true);
 }

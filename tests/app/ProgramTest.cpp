@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <set>
 #include <tuple>
 #include <cstring>
@@ -3222,9 +3224,9 @@ protected:
         Save (saved);
     }
 
-    // The program started, Ctrl+N, the wizard's check box at `option` ("Pickup Measure", "Show
-    // Tempo") and Done; the new score saved into `saved`.
-    void StartWithANewScore (const juce::File& saved, juce::Point<int> option)
+    // The program started, Ctrl+N's real New Score wizard filled in by `fill` (given the
+    // wizard's place) and closed with Done: the new score shown.
+    void NewScoreFromWizard (const std::function<void (juce::Point<int>)>& fill)
     {
         ASSERT_NO_FATAL_FAILURE (StartProgram());
         const juce::String first = Title();
@@ -3232,10 +3234,17 @@ protected:
         Keys ("ctrl+n");
         const auto wizard = WindowAt ("New Score");
         ASSERT_GE (wizard.x, 0) << "no New Score window";
-        ClickIn (wizard, option.x, option.y);
+        fill (wizard);
         ClickIn (wizard, kDone.x, kDone.y);
         ASSERT_TRUE (WaitUntil ([&] { return Title() != first && Title().startsWith ("Kestrune 5 - [Untitled"); }, 20000, 50)) << Title();
         Settle();
+    }
+
+    // A new score with the wizard's check box at `option` ("Pickup Measure", "Show Tempo")
+    // ticked, saved into `saved`.
+    void StartWithANewScore (const juce::File& saved, juce::Point<int> option)
+    {
+        ASSERT_NO_FATAL_FAILURE (NewScoreFromWizard ([&] (juce::Point<int> wizard) { ClickIn (wizard, option.x, option.y); }));
         Save (saved);
         ASSERT_TRUE (saved.existsAsFile());
     }
@@ -4399,6 +4408,218 @@ TEST_F (ThirdHourProgramTest, AToCodaRisenOverASegnoStandsClearOfTheOttavaBefore
     EXPECT_EQ (meeting, 0) << "the To Coda meets what stood there";
 }
 
+// ---- a lead sheet from scratch: signs, a verse, the marks of the next system
+namespace
+{
+// A lead sheet of 8 measures (C5 D5 E5 F5 in each) with "♩ = 132" over measure 1 and chord
+// symbols of its own, written over `sheet`; `extra` (measure number from 1 -> MusicXML) is put
+// at the start of those measures.
+bool WriteLeadSheet (const juce::File& sheet, const std::map<int, juce::String>& extra)
+{
+    juce::String xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"3.0\"><part-list><score-part id=\"P1\">"
+                       "<part-name>Lead</part-name></score-part></part-list><part id=\"P1\">";
+    for (int m = 1; m <= 8; ++m)
+    {
+        xml << "<measure number=\"" << m << "\">" << (extra.count (m) != 0 ? extra.at (m) : juce::String());
+        if (m == 1)
+            xml << "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time>"
+                   "<clef><sign>G</sign><line>2</line></clef></attributes>"
+                   "<direction placement=\"above\"><direction-type><metronome><beat-unit>quarter</beat-unit><per-minute>132</per-minute>"
+                   "</metronome></direction-type><sound tempo=\"132\"/></direction>"
+                   "<harmony><root><root-step>F</root-step></root><kind>major-seventh</kind></harmony>";
+        for (const char* step : { "C", "D", "E", "F" })
+            xml << "<note><pitch><step>" << step << "</step><octave>5</octave></pitch><duration>1</duration><type>quarter</type></note>";
+        xml << "</measure>";
+    }
+    xml << "</part></score-partwise>\n";
+    return sheet.replaceWithText (xml);
+}
+
+// The choices of the Edit Navigation Marker dialog (its own coordinates) and its Done.
+const juce::Point<int> kMarkerSegno { 23, 35 }, kMarkerCoda { 23, 54 }, kMarkerDone { 530 - 44, 21 };
+} // namespace
+
+// A segno entered at measure 1 of a lead sheet whose first measure has a chord symbol and the
+// tempo mark "♩ = 132" (Measures > Set Codas, Segnos, etc., the real dialog): the sign and the
+// tempo mark stand clear of each other. Before, the sign rose over the chord symbol onto the
+// tempo mark's note.
+TEST_F (ThirdHourProgramTest, ASegnoEnteredOverTheTempoMarkStandsClearOfIt)
+{
+    const juce::File sheet = m_home.getChildFile ("segno.musicxml"), saved = m_home.getChildFile ("segno.kstx");
+    ASSERT_TRUE (WriteLeadSheet (sheet, {}));
+    ASSERT_NO_FATAL_FAILURE (StartWith (sheet));
+    Click (93, 47); // the tool panel
+    Keys ("Escape");
+    ASSERT_TRUE (ClickAt (saved, 0, 480, 11, -10)) << "the page was not found on the screen";
+    Answer ({ "Edit Navigation Marker\treal" });
+    Click (258, 12); // Measures
+    Keys ("Down Down Down Down Down Down Down Down Return", false);
+    const auto dialog = WindowAt ("Edit Navigation Marker");
+    ASSERT_GE (dialog.x, 0) << "no Edit Navigation Marker window";
+    ClickIn (dialog, kMarkerSegno.x, kMarkerSegno.y);
+    ClickIn (dialog, kMarkerDone.x, kMarkerDone.y);
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "third-hour-segno-tempo.png"); // for review
+
+    PageDrawing drawing;
+    CScore s;
+    gActiveScore = gMainScore = &s;
+    ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
+    // measured as the screen measures its texts
+    CImageArtist measuring (s.GetScreenPageWidth(), s.GetScreenPageHeight());
+    CBar* bar = s.GetBar (0);
+    const TItemPlace at = PlaceOf (*bar, &measuring);
+    std::vector<TRect> signs, tempos;
+    for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
+        if (! it->IsDeleted() && it->GetStatus() == TEXTJUMPER_OBJ)
+            signs.push_back (it->GetRect (at));
+        else if (! it->IsDeleted() && it->IsTempo())
+            tempos.push_back (static_cast<CTempo*> (it)->GetExtraRect (at, CTempo::kInk));
+    gActiveScore = gMainScore = nullptr;
+    ASSERT_EQ (signs.size(), 1u) << "no segno in measure 1";
+    ASSERT_EQ (tempos.size(), 1u) << "no tempo mark in measure 1";
+    const TRect a = signs[0], b = tempos[0];
+    const bool meet = a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    EXPECT_FALSE (meet) << "the segno (" << a.x << ", " << a.y << ", " << a.w << "x" << a.h << ") on the tempo mark (" << b.x << ", "
+                        << b.y << ", " << b.w << "x" << b.h << ")";
+}
+
+// A lead sheet whose second system starts at measure 5 with an ending over it, three verses
+// entered under the first system's four measures on the Lyrics page, then a coda sign at
+// measure 5 (the real marker dialog): the syllables stand clear of the coda and the ending
+// over the next system, at once. Before, the systems kept their distance and the lowest verse
+// printed through the sign and the bracket.
+TEST_F (ThirdHourProgramTest, VersesStandClearOfTheSignsAndEndingOverTheNextSystem)
+{
+    const juce::File sheet = m_home.getChildFile ("verses and signs.musicxml"), saved = m_home.getChildFile ("verses.kstx");
+    ASSERT_TRUE (WriteLeadSheet (sheet, { { 5, "<print new-system=\"yes\"/><barline location=\"left\"><ending number=\"1\" type=\"start\"/></barline>" } }));
+    // the ending ends with measure 5
+    juce::String xml = sheet.loadFileAsString();
+    const int sixth = xml.indexOf ("<measure number=\"6\">");
+    ASSERT_GT (sixth, 0);
+    xml = xml.substring (0, sixth - 10) + "<barline location=\"right\"><ending number=\"1\" type=\"stop\"/></barline>" + xml.substring (sixth - 10);
+    ASSERT_TRUE (sheet.replaceWithText (xml));
+    ASSERT_NO_FATAL_FAILURE (StartWith (sheet));
+    Click (93, 47); // the tool panel
+    Keys ("Escape");
+    ASSERT_TRUE (ClickAt (saved, 0, 0, 0)) << "the page was not found on the screen";
+    Keys ("ctrl+shift+l");
+    const juce::Point<int> kLyricVerse { 210, 171 };
+    const char* const verses[] = { "one two three four five six sev'n eight nine ten one two three four five six",
+                                   "la la la la la la la la la la la la la la la la",
+                                   "oh oh oh oh oh oh oh oh oh oh oh oh oh oh oh oh" };
+    for (int v = 0; v < 3; ++v)
+    {
+        Click (kLyricMeasure.x, kLyricMeasure.y);
+        Keys ("ctrl+a 1 Return", false);
+        Click (kLyricVerse.x, kLyricVerse.y);
+        Keys ("ctrl+a " + juce::String (v + 1) + " Return", false);
+        Click (kLyricText.x, kLyricText.y);
+        Keys ("ctrl+a", false);
+        Type (verses[v]);
+        Click (kLyricApply.x, kLyricApply.y);
+    }
+    Keys ("Escape");
+    ASSERT_TRUE (ClickAt (saved, 4, 0, 11, -10)) << "the page was not found on the screen";
+    Answer ({ "Edit Navigation Marker\treal" });
+    Click (258, 12); // Measures
+    Keys ("Down Down Down Down Down Down Down Down Return", false);
+    const auto dialog = WindowAt ("Edit Navigation Marker");
+    ASSERT_GE (dialog.x, 0) << "no Edit Navigation Marker window";
+    ClickIn (dialog, kMarkerCoda.x, kMarkerCoda.y);
+    ClickIn (dialog, kMarkerDone.x, kMarkerDone.y);
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "third-hour-verses-signs.png"); // for review
+
+    PageDrawing drawing;
+    CScore s;
+    gActiveScore = gMainScore = &s;
+    ASSERT_EQ (s.Open (saved, gArtist, {}), 0);
+    ASSERT_EQ (s.GetBar (4)->GetLine()->m_firstBar, 4) << "measure 5 does not start the second system";
+    CImageArtist measuring (s.GetScreenPageWidth(), s.GetScreenPageHeight());
+    std::vector<TRect> syllables, marks;
+    for (int b = 0; b < 4; ++b)
+    {
+        CTrkBar* tb = s.GetTrkBar (0, b);
+        const TItemPlace at = PlaceOf (ChainOf (*tb), &measuring);
+        for (CScoreItem* it = nullptr; tb->GetNextItem (it, LYRIC_OBJ);)
+            if (! it->IsDeleted())
+                syllables.push_back (it->GetRect (at));
+    }
+    juce::StringArray kinds;
+    for (int b = 4; b < 6; ++b)
+    {
+        CBar* bar = s.GetBar (b);
+        const TItemPlace at = PlaceOf (*bar, &measuring);
+        for (CScoreItem* it = nullptr; bar->GetNextItem (it, 0);)
+            if (! it->IsDeleted() && (it->GetStatus() == TEXTJUMPER_OBJ || it->GetStatus() == ENDING_OBJ))
+            {
+                marks.push_back (it->GetRect (at));
+                kinds.add (it->GetStatus() == TEXTJUMPER_OBJ ? "coda" : "ending");
+            }
+    }
+    gActiveScore = gMainScore = nullptr;
+    EXPECT_EQ (syllables.size(), 48u);
+    ASSERT_EQ (kinds.joinIntoString (" "), "coda ending") << "the marks over measure 5";
+    for (size_t k = 0; k < marks.size(); ++k)
+    {
+        const TRect m = marks[k];
+        int meeting = 0;
+        for (const TRect& r : syllables)
+            meeting += r.x < m.x + m.w && m.x < r.x + r.w && r.y < m.y + m.h && m.y < r.y + r.h ? 1 : 0;
+        EXPECT_EQ (meeting, 0) << "syllables printed on the " << kinds[(int) k];
+    }
+}
+
+// A new score named in the wizard ("Night Quartet") and not saved, printed to a PDF (Ctrl+P,
+// the real print dialog's Print, the real chooser's Return): the PDF takes the score's title,
+// in the folder of its first save. Before, the chooser proposed "Untitled-1.pdf" in the documents.
+TEST_F (ThirdHourProgramTest, APdfOfANewScoreIsProposedUnderItsTitle)
+{
+    ASSERT_NO_FATAL_FAILURE (NewScoreFromWizard ([this] (juce::Point<int> wizard) {
+        ClickIn (wizard, 620, 84); // the Title field
+        Type ("Night Quartet");
+    }));
+    Answer ({ "Print\treal", "Save as PDF\treal" });
+    Keys ("ctrl+p");
+    const auto dialog = WindowAt ("Print");
+    ASSERT_GE (dialog.x, 0) << "no Print window";
+    ClickIn (dialog, 470 - 44, 21); // Print
+    ASSERT_TRUE (ClickChooserNameBox ("Save as PDF").isNotEmpty()) << "no file chooser window";
+    Keys ("Return", false);
+    juce::Array<juce::File> pdfs;
+    WaitUntil ([&] {
+        pdfs = m_home.findChildFiles (juce::File::findFiles, true, "*.pdf");
+        return pdfs.size() > 0 && pdfs[0].getSize() > 0;
+    }, 30000, 100);
+    ASSERT_EQ (pdfs.size(), 1) << "no PDF written";
+    EXPECT_EQ (pdfs[0].getFullPathName(), m_home.getChildFile ("Documents/Tellwick/Kestrune 5/Scores/Night Quartet.pdf").getFullPathName());
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+}
+
+// The wizard's String Quartet, never saved, its first violin's part shown (Shift+P) and Ctrl+S
+// answered with a file: the file holds the whole quartet, and the window names the part under
+// the score's new name. Before, the part alone was saved, as if it were the score.
+TEST_F (ThirdHourProgramTest, SavingWhileAPartIsShownSavesTheWholeScore)
+{
+    ASSERT_NO_FATAL_FAILURE (NewScoreFromWizard ([this] (juce::Point<int> wizard) {
+        ClickIn (wizard, 275, 122); // the template list's "String Quartet"
+    }));
+    const juce::String score = Title();
+    Keys ("shift+p");
+    ASSERT_TRUE (WaitUntil ([&] { return Title() != score; }, 20000, 50)) << "Shift+P showed no part";
+    const juce::File saved = m_home.getChildFile ("quartet.kstx");
+    Answer ({ "Save Score As\t1\t" + saved.getFullPathName() });
+    Keys ("ctrl+s");
+    ASSERT_TRUE (WaitUntil ([&] { return saved.existsAsFile() && saved.getSize() > 0; }, 20000)) << "nothing saved";
+    EXPECT_TRUE (WaitForTitle ("Kestrune 5 - [quartet - Violin I]")) << Title();
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    TReadBack back (saved);
+    ASSERT_EQ (back.error, 0);
+    EXPECT_EQ (back.s.GetNumTracks(), 4) << "the saved file holds the part alone";
+}
 // ---- measure numbers, fermatas, piano hands and names as a user reads them
 
 // A new score with the wizard's "Pickup Measure": the arrow in the measure printed 2, Measures >
