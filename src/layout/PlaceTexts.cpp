@@ -1,6 +1,7 @@
 #include "layout/PlaceTexts.h"
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 #include "app/AppGlobals.h"
 #include "drawing/MeasureGraphics.h"
@@ -503,18 +504,26 @@ void StandClear (CScore& score, CLine& line, CStaff& staff, CBarItem& item, bool
 // shown staff its height puts it, half a space clear of the lines and of what the staff holds
 // there: the notes and the dynamics and pedal lines placed. An ending over it rises over it; the
 // staff's texts stack over it later (they keep that move: standing clear of them as well, a mark
-// would lift an ending they then move over again, at every layout).
+// would lift an ending they then move over again, at every layout). The marks are measured
+// against the outline before any of them: two marks keep clear of each other by their entered
+// heights (a D.S. ending at the barline where the coda begins), not by whichever is placed first.
 void PlaceJumpers (CScore& score, CLine& line, CStaff& staff, int t, CSkyline* above, CSkyline* below, const TLayoutContext& lc)
 {
     const int pad = std::max (1, staff.UnitsToScreen (&score, 50, 0));
+    std::optional<CSkyline> over, under;
     ForEachMeasure (score, line, t, lc, [&] (int, CBar* bar, const TRecordChain&, const TItemPlace& place) {
         for (CScoreItem* it = nullptr; bar->GetNextItem (it, TEXTJUMPER_OBJ);)
         {
             if (! Shown (*it))
                 continue;
+            if (! over.has_value())
+            {
+                over = above[0];
+                under = below[0];
+            }
             auto* j = static_cast<CTextJumper*> (it);
             // its baseline over the middle line or under it
-            StandClear (score, line, staff, *j, j->m_textVOffset > -200, pad, pad, { &above[0] }, { &below[0] }, above, below,
+            StandClear (score, line, staff, *j, j->m_textVOffset > -200, pad, pad, { &*over }, { &*under }, above, below,
                         [&] { return j->GetRect (place); });
         }
     });
