@@ -1,6 +1,11 @@
 #include "layout/CPlacedOffsets.h"
 #include <algorithm>
+#include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CItemBuffer.h"
+#include "score/CLine.h"
+#include "score/CScore.h"
+#include "score/CTrkBar.h"
 
 namespace
 {
@@ -34,7 +39,25 @@ void CPlacedOffsets::Set (const CBarItem& item, int line, TOffset offset)
         m_entries.insert (at, entry);
 }
 
-void CPlacedOffsets::ForgetLine (int line)
+void CPlacedOffsets::ForgetSystem (const CLine& line)
 {
-    std::erase_if (m_entries, [line] (const TEntry& e) { return e.line == line; });
+    std::erase_if (m_entries, [n = line.m_number] (const TEntry& e) { return e.line == n; });
+    CScore* score = line.m_pScore;
+    for (int b = line.m_firstBar; score != nullptr && b < line.m_firstBar + line.m_numBars && ! m_entries.empty(); ++b)
+    {
+        if (const CBar* bar = score->GetBar (b))
+            ForgetWithin (bar->m_pItems);
+        for (int t = 0; t < score->GetNumTracks(); ++t)
+            if (CTrkBar* tb = score->GetTrkBar (t, b))
+                ForgetWithin (tb->GetItems());
+    }
+}
+
+void CPlacedOffsets::ForgetWithin (const CItemBuffer* records)
+{
+    if (records == nullptr || records->getSize() == 0)
+        return;
+    const auto below = [] (const TEntry& e, const void* p) { return (const void*) e.item < p; };
+    const auto from = std::lower_bound (m_entries.begin(), m_entries.end(), (const void*) records->begin(), below);
+    m_entries.erase (from, std::lower_bound (from, m_entries.end(), (const void*) records->end(), below));
 }

@@ -3,13 +3,16 @@
 #include <vector>
 
 class CBarItem;
+class CItemBuffer;
+class CLine;
 
 // Where the system placement moved items, on top of their own stored offsets, in the units of
 // those offsets (horizontal page units, vertical hundredths of the staff's space). Layout's own:
 // never saved nor exported, and made again by every layout of the system. Held by the score and
-// keyed by the record (its address and type), as the records' layouts are fixed; a record that
-// is gone or was moved in its buffer since is no longer found, and the next layout of its system
-// places it again. Message thread.
+// keyed by the record (its address and type), as the records' layouts are fixed. A record that
+// is gone or was moved since leaves its entry behind, and the heap may put another record at
+// that address: the placement of a system first forgets every entry inside the buffers of its
+// records, so what it finds there is what it placed. Message thread.
 class CPlacedOffsets
 {
 public:
@@ -23,12 +26,15 @@ public:
     TOffset Of (const CBarItem& item) const;
     // Sets the item's offset, moved by the placement of system `line` (0, 0 forgets it).
     void Set (const CBarItem& item, int line, TOffset offset);
-    // Forgets what the placement of system `line` moved.
-    void ForgetLine (int line);
+    // Forgets what the placement of the system moved, and every offset inside the buffers of
+    // its records, whichever record and system it was set for.
+    void ForgetSystem (const CLine& line);
     void Clear() { m_entries.clear(); }
     bool IsEmpty() const { return m_entries.empty(); }
 
 private:
+    void ForgetWithin (const CItemBuffer* records);
+
     struct TEntry
     {
         const CBarItem* item;

@@ -370,7 +370,7 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
     CScore* score = line.m_pScore;
     if (score == nullptr || score->IsScrollMode())
         return;
-    score->m_placed.ForgetLine (line.m_number);
+    score->m_placed.ForgetSystem (line);
     if (! lc.placing || lc.artist == nullptr || line.m_numBars <= 0)
         return;
     static TScratch s; // message thread
@@ -405,7 +405,6 @@ void PlaceSystem (CLine& line, const TLayoutContext& lc)
                     const bool sign = o->IsSymbol() && static_cast<const CSymbol*> (o)->IsPedalSign();
                     if ((! dynamic && ! o->IsPedal() && ! sign) || ! Shown (*o))
                         continue;
-                    score->m_placed.Set (*o, line.m_number, {});
                     // as far as the words set beside a dynamic, or a pedal's sign, reach
                     const TItemPlace place = PlaceOf (ChainOf (*tb), lc);
                     const int space = (int) std::ceil (staff->GetSpaceSize (score, std::clamp (o->GetStaff(), 0, 3)));

@@ -1269,7 +1269,7 @@ protected:
         EXPECT_TRUE (apart.empty()) << apart.size() << " runs printed apart, the first:" << listed;
     }
 
-    void ExpectNoBuiltFixtureOverprints (unsigned kinds, TEnteredMarks least, const juce::StringArray& unsteady = {});
+    void ExpectNoBuiltFixtureOverprints (unsigned kinds, TEnteredMarks least);
 
     static int Count (const std::vector<TDrawn>& drawn, TKind kind)
     {
@@ -1324,7 +1324,7 @@ TEST_F (PrintedCollisionsTest, NoFixtureOverprintsLyricsDynamicsTextsOrNoteheads
 
 // Every score fixture built in the program: its marks (those of `kinds`) entered again as a
 // user enters them print on nothing, also after an edit in each system.
-void PrintedCollisionsTest::ExpectNoBuiltFixtureOverprints (unsigned kinds, TEnteredMarks least, const juce::StringArray& unsteady)
+void PrintedCollisionsTest::ExpectNoBuiltFixtureOverprints (unsigned kinds, TEnteredMarks least)
 {
     const juce::Array<juce::File> files = ScoreFixtures();
     ASSERT_GE (files.size(), 40);
@@ -1333,8 +1333,6 @@ void PrintedCollisionsTest::ExpectNoBuiltFixtureOverprints (unsigned kinds, TEnt
     for (const juce::File& f : files)
     {
         SCOPED_TRACE (f.getFullPathName().toStdString());
-        if (unsteady.contains (f.getFileName()))
-            continue;
         auto s = OpenFixture (f);
         if (s == nullptr)
             continue;
@@ -1366,12 +1364,53 @@ TEST_F (PrintedCollisionsTest, NoFixtureBuiltInTheProgramWithItsDynamicsPedalsAn
     ExpectNoBuiltFixtureOverprints (kDynamics | kPedals | kTempos, { 50, 0, 5, 0, 10 });
 }
 
-// Left out: close-systems, whose rebuilt chord symbol "G" lands on a notehead in about one run
-// in ten when copies run side by side, so that score is not laid out alike every run (a fault
-// not traced yet: the imported file and the other built cases are steady).
 TEST_F (PrintedCollisionsTest, NoFixtureBuiltInTheProgramWithAllItsMarksOverprints)
 {
-    ExpectNoBuiltFixtureOverprints (kAllMarks, { 50, 50, 5, 100, 10 }, { "close-systems.musicxml" });
+    ExpectNoBuiltFixtureOverprints (kAllMarks, { 50, 50, 5, 100, 10 });
+}
+
+// Records move whenever their measure's buffer is resized, and the heap hands a freed buffer's
+// memory to another measure: a record then stands where a record of another system stood,
+// whose placement moved it. Such leftovers at every record's address change no item's place
+// when the score is laid out again.
+TEST_F (PrintedCollisionsTest, ALayoutDoesNotDependOnWhatFormerRecordsAtTheSameAddressesLeft)
+{
+    for (const char* name : { "leadsheet/close-systems.musicxml", "read/systems-and-endings.musicxml", "placement/marks-on-three-systems.musicxml" })
+    {
+        SCOPED_TRACE (name);
+        auto s = OpenFixture (Fixtures().getChildFile ("musicxml").getChildFile (name));
+        ASSERT_NE (s, nullptr);
+        const TLayoutContext lc = LayoutContextOf (s.get(), &gScreenArtist, m_modes);
+        s->Relayout (lc);
+        const auto want = DrawPages (*s);
+        const int lines = s->GetLineCount();
+        ASSERT_GE (lines, 2);
+        int planted = 0;
+        const auto plant = [&] (CBarItem& o, int line) {
+            // the record was on the next system, and its placement moved it far
+            s->m_placed.Set (o, (line + 1) % lines, { 300, -1500 });
+            ++planted;
+        };
+        for (int b = 0; b < s->GetNumBars(); ++b)
+        {
+            const int line = s->GetBar (b)->GetLine()->m_number;
+            for (CScoreItem* it = nullptr; s->GetBar (b)->GetNextItem (it, 0);)
+                plant (*static_cast<CBarItem*> (it), line);
+            for (int t = 0; t < s->GetNumTracks(); ++t)
+                if (CTrkBar* tb = s->GetTrkBar (t, b))
+                    for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+                        plant (*static_cast<CBarItem*> (it), line);
+        }
+        EXPECT_GT (planted, 4 * s->GetNumBars());
+        s->Relayout (lc);
+        const auto got = DrawPages (*s);
+        EXPECT_GT (want.size(), 40u);
+        const auto apart = PrintedApart (want, got, 0.5f);
+        juce::String listed;
+        for (size_t i = 0; i < std::min<size_t> (apart.size(), 12); ++i)
+            listed << "\n  " << apart[i];
+        EXPECT_TRUE (apart.empty()) << apart.size() << " runs printed apart, the first:" << listed;
+    }
 }
 
 // A lyric line under notes below the staff and a second staff voice: the line goes below the
