@@ -1714,8 +1714,7 @@ bool CMusicXMLReader::MakeDynamic (const TXmlItem& r)
     dyn.SetStaff (r.staff);
     dyn.SetKind (r.value);
     h += r.relX;
-    if (r.text.length() >= 3)
-        h += 50 * r.text.length() - 100;
+    h += XmlDynamicNameShift (r.text.length());
     dyn.m_hOffset = Short (h);
     dyn.m_vOffset = Short (r.y);
     dyn.SetOffsetClock (std::clamp (r.playOffset, -128, 127));
@@ -1809,7 +1808,8 @@ void CMusicXMLReader::SetDynamicsAsWritten()
                 const int over = side->second ? mid - middle + 1 : middle - mid;
                 if (r.h > 0 && mid >= top - pad && mid <= bottom + pad && over > 0)
                 {
-                    const int units = (int) std::ceil ((float) over * 100.0f / space);
+                    // to a whole tenth of a space, a height a file can give back
+                    const int units = 10 * (int) std::ceil ((float) over * 10.0f / space);
                     d->m_vOffset = Short (d->m_vOffset + (side->second ? -units : units));
                 }
             }
