@@ -202,6 +202,7 @@ struct TXmlDirection
     int soundTempo = 0; // quarter notes per minute
     int offset = 0;     // clocks
     int playOffset = 0; // clocks, minus the offset when the offset is not heard
+    bool offsetHeard = false; // the file says the offset moves the sound too
 };
 
 // A point item of a direction, lyric or harmony, made once the measures' slots are settled.

@@ -376,6 +376,7 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
             d.offset = -d.offset;
         if (offset->getStringAttribute ("sound") == "no")
             d.playOffset = -d.offset;
+        d.offsetHeard = offset->getStringAttribute ("sound") == "yes";
     }
     if (const auto* sound = e.getChildByName ("sound"))
         if (sound->hasAttribute ("tempo"))
@@ -818,6 +819,9 @@ int CMusicXMLReader::ReadDynamics (const juce::XmlElement& e, const TXmlDirectio
         return asWords (child->getTagName(), true, where, where.above ? 0 : -70);
     }
     TXmlItem r = DirectionItem (TXmlItem::kDynamic, d, clock);
+    // it stands at its note, without the offset: it sounds there too unless the file says the
+    // offset is heard
+    r.playOffset = d.offsetHeard ? d.offset : 0;
     r.above = d.above;
     r.value = kind;
     const int y = ConvertY (e, -60) * -10 - 600;
