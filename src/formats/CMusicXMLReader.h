@@ -687,8 +687,8 @@ private:
     // + voice, clock}, placed clear of those voices once the slots are known.
     std::vector<std::array<int, 4>> m_restsToPlace;
     // The side of the staff each dynamic made stands on, as the file placed it: {track, measure,
-    // clock, staff, kind} -> above.
-    std::map<std::array<int, 5>, bool> m_dynamicSides;
+    // clock, staff, kind, height as made} -> above (two of a kind at one note may stand on two sides).
+    std::map<std::array<int, 6>, bool> m_dynamicSides;
     // Words that share a direction and a line with a dynamic: they stand beside it and move with it.
     struct TDynamicWords
     {

@@ -1729,7 +1729,7 @@ bool CMusicXMLReader::MakeDynamic (const TXmlItem& r)
     dyn.UpdateChannel (track);
     if (tb->InsertItem (&dyn, false) == nullptr)
         return false;
-    m_dynamicSides[{ r.track, r.measure, (int) dyn.GetClock(), r.staff, r.value }] = r.above;
+    m_dynamicSides[{ r.track, r.measure, (int) dyn.GetClock(), r.staff, r.value, dyn.m_vOffset }] = r.above;
     // a velocity fp or sfp strikes its note loud; what follows it plays at the track's p
     if (dyn.GetPlayType() != 0 || (r.value != kDynamicKindFp && r.value != kDynamicKindSfp))
         return true;
@@ -1801,7 +1801,7 @@ void CMusicXMLReader::SetDynamicsAsWritten()
             const int pad = std::max (1, staff.UnitsToScreen (m_pScore, 25, sub));
             // one the file sets between its staff's lines stands on the side of the middle line
             // the file names, which the placement takes it out on
-            const auto side = m_dynamicSides.find ({ t, b, (int) d->GetClock(), d->GetStaff(), d->GetKind() });
+            const auto side = m_dynamicSides.find ({ t, b, (int) d->GetClock(), d->GetStaff(), d->GetKind(), d->m_vOffset });
             if (side != m_dynamicSides.end())
             {
                 const TRect r = d->GetRect (place);

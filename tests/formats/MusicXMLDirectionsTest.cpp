@@ -217,6 +217,21 @@ TEST_F (MusicXMLDirectionsTest, ADynamicSoundsWhereTheFileSaysItsOffsetPutsTheSo
     }
 }
 
+// Two dynamics of a kind at one note, one over the staff and one inside it under its middle
+// line, each keep the side the file gives them: the inner one stands where the file puts it.
+TEST_F (MusicXMLDirectionsTest, TwoDynamicsOfAKindAtOneNoteKeepTheirSides)
+{
+    auto s = OpenMeasures ({ Direction (Type ("<dynamics default-y=\"-30\"><sf/></dynamics>"), {}, " placement=\"below\"")
+                             + Direction (Type ("<dynamics default-y=\"20\"><sf/></dynamics>"), {}, " placement=\"above\"") + Whole() });
+    ASSERT_NE (s, nullptr);
+    const auto dyn = TrackItems<CDynamic> (*s, DYNAMIC_OBJ);
+    ASSERT_EQ (dyn.size(), 2u);
+    // a space under the middle line, from the dynamics line two spaces under the bottom line
+    const auto inner = std::find_if (dyn.begin(), dyn.end(), [] (CDynamic* d) { return d->m_vOffset > -400; });
+    ASSERT_NE (inner, dyn.end());
+    EXPECT_EQ ((*inner)->m_vOffset, -300);
+}
+
 TEST_F (MusicXMLDirectionsTest, OctaveShiftsWriteTheNotesAnOctaveAway)
 {
     struct Case
