@@ -202,6 +202,7 @@ struct TXmlDirection
     int soundTempo = 0; // quarter notes per minute
     int offset = 0;     // clocks
     int playOffset = 0; // clocks, minus the offset when the offset is not heard
+    bool offsetHeard = false; // the file says the offset moves the sound too
 };
 
 // A point item of a direction, lyric or harmony, made once the measures' slots are settled.
@@ -688,8 +689,8 @@ private:
     // + voice, clock}, placed clear of those voices once the slots are known.
     std::vector<std::array<int, 4>> m_restsToPlace;
     // The side of the staff each dynamic made stands on, as the file placed it: {track, measure,
-    // clock, staff, kind} -> above.
-    std::map<std::array<int, 5>, bool> m_dynamicSides;
+    // clock, staff, kind, height as made} -> above (two of a kind at one note may stand on two sides).
+    std::map<std::array<int, 6>, bool> m_dynamicSides;
     // Words that share a direction and a line with a dynamic: they stand beside it and move with it.
     struct TDynamicWords
     {

@@ -376,6 +376,7 @@ int CMusicXMLReader::ReadDirection (const juce::XmlElement& e)
             d.offset = -d.offset;
         if (offset->getStringAttribute ("sound") == "no")
             d.playOffset = -d.offset;
+        d.offsetHeard = offset->getStringAttribute ("sound") == "yes";
     }
     if (const auto* sound = e.getChildByName ("sound"))
         if (sound->hasAttribute ("tempo"))
@@ -825,6 +826,9 @@ int CMusicXMLReader::ReadDynamics (const juce::XmlElement& e, const TXmlDirectio
         return asWords (child->getTagName(), true, where, where.above ? 0 : -70);
     }
     TXmlItem r = DirectionItem (TXmlItem::kDynamic, d, clock);
+    // it stands at its note, without the offset: it sounds there too unless the file says the
+    // offset is heard
+    r.playOffset = d.offsetHeard ? d.offset : 0;
     r.above = d.above;
     r.value = kind;
     const int y = ConvertY (e, -60) * -10 - 600;
@@ -1721,8 +1725,7 @@ bool CMusicXMLReader::MakeDynamic (const TXmlItem& r)
     dyn.SetStaff (r.staff);
     dyn.SetKind (r.value);
     h += r.relX;
-    if (r.text.length() >= 3)
-        h += 50 * r.text.length() - 100;
+    h += XmlDynamicNameShift (r.text.length());
     dyn.m_hOffset = Short (h);
     dyn.m_vOffset = Short (r.y);
     dyn.SetOffsetClock (std::clamp (r.playOffset, -128, 127));
@@ -1733,7 +1736,7 @@ bool CMusicXMLReader::MakeDynamic (const TXmlItem& r)
     dyn.UpdateChannel (track);
     if (tb->InsertItem (&dyn, false) == nullptr)
         return false;
-    m_dynamicSides[{ r.track, r.measure, (int) dyn.GetClock(), r.staff, r.value }] = r.above;
+    m_dynamicSides[{ r.track, r.measure, (int) dyn.GetClock(), r.staff, r.value, dyn.m_vOffset }] = r.above;
     // a velocity fp or sfp strikes its note loud; what follows it plays at the track's p
     if (dyn.GetPlayType() != 0 || (r.value != kDynamicKindFp && r.value != kDynamicKindSfp))
         return true;
@@ -1805,7 +1808,7 @@ void CMusicXMLReader::SetDynamicsAsWritten()
             const int pad = std::max (1, staff.UnitsToScreen (m_pScore, 25, sub));
             // one the file sets between its staff's lines stands on the side of the middle line
             // the file names, which the placement takes it out on
-            const auto side = m_dynamicSides.find ({ t, b, (int) d->GetClock(), d->GetStaff(), d->GetKind() });
+            const auto side = m_dynamicSides.find ({ t, b, (int) d->GetClock(), d->GetStaff(), d->GetKind(), d->m_vOffset });
             if (side != m_dynamicSides.end())
             {
                 const TRect r = d->GetRect (place);
@@ -1816,7 +1819,8 @@ void CMusicXMLReader::SetDynamicsAsWritten()
                 const int over = side->second ? mid - middle + 1 : middle - mid;
                 if (r.h > 0 && mid >= top - pad && mid <= bottom + pad && over > 0)
                 {
-                    const int units = (int) std::ceil ((float) over * 100.0f / space);
+                    // to a whole tenth of a space, a height a file can give back
+                    const int units = 10 * (int) std::ceil ((float) over * 10.0f / space);
                     d->m_vOffset = Short (d->m_vOffset + (side->second ? -units : units));
                 }
             }

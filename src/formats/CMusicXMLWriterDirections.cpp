@@ -1,6 +1,7 @@
 #include <algorithm>
 #include "score/TRecordChain.h"
 #include <cmath>
+#include <cstring>
 #include <tuple>
 #include "app/Helpers.h"
 #include "formats/CMusicXMLWriter.h"
@@ -25,6 +26,8 @@
 namespace
 {
 constexpr int kXdPedalDown = 0xE650, kXdPedalUp = 0xE655;
+// The dynamics line of a staff read from a file: two spaces under the bottom line.
+constexpr int kReadDynamicsLine = 400;
 
 // A direction with one direction-type holding one element of name: that element.
 juce::XmlElement& XdDirection (juce::XmlElement& measure, const char* name, juce::XmlElement** pDirection, const char* placement = nullptr)
@@ -36,12 +39,24 @@ juce::XmlElement& XdDirection (juce::XmlElement& measure, const char* name, juce
     return *direction.createNewChildElement ("direction-type")->createNewChildElement (name);
 }
 
-// A pedal mark's default-y: tenths over the top line, of a height in hundredths of the staff's
-// space under its middle line, rounded as the reader takes it back (tenths of the staff's own
-// space: a smaller staff does not shrink them).
-juce::String XdPedalY (int64_t underMiddle)
+// A default-y: tenths over the top line, of a height in hundredths of the staff's space under
+// its middle line, rounded as the reader takes it back (tenths of the staff's own space: a
+// smaller staff does not shrink them).
+juce::String XdDefaultY (int64_t underMiddle)
 {
     return juce::String ((int64_t) std::lround ((double) -(underMiddle + 200) / 10.0));
+}
+
+// The default-y a reader takes back to a dynamic's height over the staff (hundredths under the
+// middle line, from 1.5 spaces over it up): it reads the tenths as hundredths of an inch at the
+// file's scaling, whole ones, and stands the mark 1.5 spaces over that. The figure written is
+// the middle of the tenths that read back so.
+juce::String XdAboveDynamicY (int height)
+{
+    const int read = -(height + 350) / 10;
+    const double perTenth = (double) CMusicXMLWriter::kMillimeters / CMusicXMLWriter::kTenths / 25.4 * 100.0;
+    const double middle = read > 0 ? read + 0.5 : read < 0 ? read - 0.5 : 0.0;
+    return juce::String ((int64_t) std::lround (middle / perTenth));
 }
 
 juce::String XdNumber (double v)
@@ -303,13 +318,24 @@ void CMusicXMLWriter::WriteDynamic (juce::XmlElement& measure, CDynamic* d)
         WriteMove (measure, m_position - c);
         return;
     }
-    juce::XmlElement& dynamics = XdDirection (measure, "dynamics", &direction, y < 0 ? "above" : "below");
+    // the height to the file's tenth of a space; the side is that of the middle line the mark's
+    // box stands on, the side a reader takes one inside the staff out to
+    const int height = (int) std::lround (y / 10.0) * 10;
+    const bool above = height + d->BoxMiddle() < 0;
+    juce::XmlElement& dynamics = XdDirection (measure, "dynamics", &direction, above ? "above" : "below");
     dynamics.setAttribute ("halign", "left");
-    // tenths are tenths of the staff's own space, as the offset's hundredths are: a smaller
-    // staff does not shrink them
-    dynamics.setAttribute ("default-y", MulDiv ((y < 0 ? 75 : 0) - y - 275, 10, 100));
-    dynamics.setAttribute ("relative-x", x / 10);
-    dynamics.createNewChildElement (gDynamicNames[std::clamp<int> (d->m_index, 0, kNumDynamicKinds - 1)]);
+    // written as a reader takes it back: under the staff default-y is the baseline's height;
+    // over it a default-y stands none from 1.5 spaces over the middle line down, so those are a
+    // shift from where one entered over the staff stands
+    if (! above)
+        dynamics.setAttribute ("default-y", XdDefaultY (height));
+    else if (height < -150)
+        dynamics.setAttribute ("default-y", XdAboveDynamicY (height));
+    else
+        dynamics.setAttribute ("relative-y", (CDynamic::EnteredVOffset (true) + kReadDynamicsLine - height) / 10);
+    const char* name = gDynamicNames[std::clamp<int> (d->m_index, 0, kNumDynamicKinds - 1)];
+    dynamics.setAttribute ("relative-x", (x - XmlDynamicNameShift ((int) std::strlen (name))) / 10);
+    dynamics.createNewChildElement (name);
     TextChild (*direction, "staff", juce::String (d->GetStaff() + 1));
     // the sound's dynamics are percent of velocity 90
     direction->createNewChildElement ("sound")->setAttribute ("dynamics", (int) std::lround (d->GetValue() * 100.0 / 90.0));
@@ -365,7 +391,7 @@ void CMusicXMLWriter::WritePedalSymbol (juce::XmlElement& measure, CSymbol* s)
     pedal.setAttribute ("sign", "yes");
     pedal.setAttribute ("line", "no");
     pedal.setAttribute ("default-x", FormatTenths (s->m_hOffset, true));
-    pedal.setAttribute ("default-y", XdPedalY (s->m_vOffset));
+    pedal.setAttribute ("default-y", XdDefaultY (s->m_vOffset));
     if (s->GetClock() != m_position)
         TextChild (*direction, "offset", juce::String ((int64_t) (s->GetClock() - m_position) * m_clockDivisions));
     if (s->GetStaff() != 0)
@@ -527,7 +553,7 @@ void CMusicXMLWriter::WritePedalLine (juce::XmlElement& measure, CPedal* p, int 
             pedal.setAttribute ("sign", "yes");
         // its staff position counts half spaces up from the middle line, its offset down from it
         const int sPos = p->GetScalePos (PlaceOf (ChainOf (*m_pTrkBar), nullptr), false);
-        pedal.setAttribute ("default-y", XdPedalY ((int64_t) -50 * sPos + p->GetVOffset()));
+        pedal.setAttribute ("default-y", XdDefaultY ((int64_t) -50 * sPos + p->GetVOffset()));
         if (start != at)
             TextChild (*direction, "offset", juce::String ((int64_t) (start - at) * m_clockDivisions));
         if (p->GetStaff() != 0)

@@ -88,6 +88,10 @@ struct TXmlClef
     int line;
     int octaveChange;
 };
+// A dynamic whose name has three letters or more stands this much further right than its
+// relative-x (hundredths of a space): the reader adds it, the writer takes it off.
+inline constexpr int XmlDynamicNameShift (int nameLength) { return nameLength >= 3 ? 50 * nameLength - 100 : 0; }
+
 // The tablature sign is the schema's "TAB".
 inline constexpr TXmlClef gXmlClefs[14] = {
     { "G", 2, 0 }, { "F", 4, 0 }, { "C", 3, 0 }, { "C", 4, 0 }, { "C", 1, 0 }, { "C", 2, 0 }, { "C", 5, 0 },

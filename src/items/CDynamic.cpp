@@ -109,6 +109,12 @@ TPoint CDynamic::GetAnchor (CBar& bar, const CStaff& staffRec) const
              staffRec.OffsetToY (bar.GetPage(), line + m_vOffset + m_repelVOffset + e, staff) };
 }
 
+int CDynamic::BoxMiddle() const
+{
+    const TDynamicGlyph& g = gDynamicGlyphs[Kind (*this)];
+    return (g.below - g.above) * 8 / 2;
+}
+
 TRect CDynamic::GetRect (const TItemPlace& at)
 {
     if (at.artist == nullptr || at.bar == nullptr || at.staff == nullptr)

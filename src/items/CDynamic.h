@@ -50,6 +50,9 @@ public:
     // Where a dynamic entered over (under) the staff stands: four spaces over the staff's
     // dynamics line (on it), in hundredths of a space.
     static constexpr int EnteredVOffset (bool above) { return above ? -800 : 0; }
+    // Hundredths of a space from the mark's anchor (its baseline) down to the middle of its box:
+    // the side of the staff's middle line it stands on goes by that middle.
+    int BoxMiddle() const;
 
     void SetPlayType (int v) { m_playType = (int16_t) v; }
     int GetPlayType() const { return m_playType; }

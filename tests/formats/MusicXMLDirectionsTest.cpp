@@ -187,6 +187,51 @@ TEST_F (MusicXMLDirectionsTest, DynamicsAndWedges)
     EXPECT_EQ (CountItems (*broken, 0, DYNAMIC_OBJ), 0);
 }
 
+// A dynamic stands at its note whatever the direction's offset; it sounds there unless the file
+// says the offset is heard, then that far from it (as far as an item's play offset reaches).
+TEST_F (MusicXMLDirectionsTest, ADynamicSoundsWhereTheFileSaysItsOffsetPutsTheSound)
+{
+    const auto dynamic = [] (const char* mark, const juce::String& offset) {
+        return Direction (Type ("<dynamics><" + juce::String (mark) + "/></dynamics>"), offset) + Note ("C", 5, 8, "quarter");
+    };
+    // eight divisions a quarter: one is 60 clocks
+    int err = -1;
+    auto s = Open (Write ("offsets.xml", OnePart ("<measure number=\"1\">" + Attr (8) + dynamic ("p", "<offset sound=\"no\">1</offset>")
+                                                  + dynamic ("mp", "<offset sound=\"yes\">1</offset>") + dynamic ("mf", "<offset>-1</offset>")
+                                                  + dynamic ("f", "<offset sound=\"yes\">-8</offset>") + "</measure>")),
+                   &err);
+    ASSERT_EQ (err, 0);
+    ASSERT_NE (s, nullptr);
+    const auto dyn = TrackItems<CDynamic> (*s, DYNAMIC_OBJ);
+    ASSERT_EQ (dyn.size(), 4u);
+    struct TCase
+    {
+        int kind, clock, played;
+    } const cases[] = { { 3, 0, 0 }, { 4, 480, 540 }, { 5, 960, 960 }, { 6, 1440, 1440 - 128 } };
+    for (size_t i = 0; i < dyn.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (dyn[i]->GetKind(), cases[i].kind);
+        EXPECT_EQ (dyn[i]->GetClock(), cases[i].clock);
+        EXPECT_EQ (dyn[i]->GetPlayClock(), cases[i].played);
+    }
+}
+
+// Two dynamics of a kind at one note, one over the staff and one inside it under its middle
+// line, each keep the side the file gives them: the inner one stands where the file puts it.
+TEST_F (MusicXMLDirectionsTest, TwoDynamicsOfAKindAtOneNoteKeepTheirSides)
+{
+    auto s = OpenMeasures ({ Direction (Type ("<dynamics default-y=\"-30\"><sf/></dynamics>"), {}, " placement=\"below\"")
+                             + Direction (Type ("<dynamics default-y=\"20\"><sf/></dynamics>"), {}, " placement=\"above\"") + Whole() });
+    ASSERT_NE (s, nullptr);
+    const auto dyn = TrackItems<CDynamic> (*s, DYNAMIC_OBJ);
+    ASSERT_EQ (dyn.size(), 2u);
+    // a space under the middle line, from the dynamics line two spaces under the bottom line
+    const auto inner = std::find_if (dyn.begin(), dyn.end(), [] (CDynamic* d) { return d->m_vOffset > -400; });
+    ASSERT_NE (inner, dyn.end());
+    EXPECT_EQ ((*inner)->m_vOffset, -300);
+}
+
 TEST_F (MusicXMLDirectionsTest, OctaveShiftsWriteTheNotesAnOctaveAway)
 {
     struct Case

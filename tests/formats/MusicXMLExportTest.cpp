@@ -17,6 +17,7 @@
 #include "score/TInsertRecord.h"
 #include <map>
 #include <set>
+#include "items/CDynamic.h"
 #include "items/CExpression.h"
 #include "items/CHairpin.h"
 #include "items/CHarpPed.h"
@@ -1840,6 +1841,70 @@ TEST_F (MusicXMLExport, PedalsAreWrittenAtTheHeightTheyWereReadAt)
     auto twice = Export (*again, "again.musicxml");
     ASSERT_NE (twice, nullptr);
     EXPECT_EQ (heights (*twice), heights (*doc));
+}
+
+// Dynamics are written at the place they were read at: read back, each stands at the height
+// (and the horizontal offset) it had, under, over and inside the staff, and written again the
+// file says the same. Heights set in the program (as entering and dragging set them) come back
+// alike.
+TEST_F (MusicXMLExport, DynamicsAreWrittenAtTheHeightTheyWereReadAt)
+{
+    int err = -1;
+    auto s = Open (juce::File (KESTRUNE_FIXTURES_DIR).getChildFile ("musicxml/write/dynamic-heights.musicxml"), &err);
+    ASSERT_EQ (err, 0);
+    const auto shown = [] (CScore& score) {
+        std::vector<CDynamic*> out;
+        for (CDynamic* d : TrackItems<CDynamic> (score, DYNAMIC_OBJ))
+            if (! d->IsHidden())
+                out.push_back (d);
+        return out;
+    };
+    const auto stored = [&] (CScore& score) {
+        juce::StringArray out;
+        for (CDynamic* d : shown (score))
+            out.add (juce::String (gDynamicNames[d->GetKind()]) + " " + juce::String (d->m_vOffset) + " " + juce::String (d->m_hOffset));
+        return out;
+    };
+    const auto written = [] (juce::XmlElement& doc) {
+        juce::StringArray out;
+        for (auto* d : All (doc, "dynamics"))
+        {
+            const juce::XmlElement* direction = doc.findParentElementOf (doc.findParentElementOf (d));
+            out.add ((direction != nullptr ? direction->getStringAttribute ("placement") : "?") + " y " + d->getStringAttribute ("default-y", "-")
+                     + " ry " + d->getStringAttribute ("relative-y", "-") + " rx " + d->getStringAttribute ("relative-x", "-"));
+        }
+        return out;
+    };
+    const juce::StringArray read = stored (*s);
+    ASSERT_EQ (read.size(), 16);
+    auto doc = Export (*s);
+    ASSERT_NE (doc, nullptr);
+    const juce::StringArray first = written (*doc);
+    ASSERT_EQ (first.size(), 16);
+    // the file's own heights where it gave them on the side it named
+    EXPECT_EQ (first[0], "below y -60 ry - rx 10");
+    EXPECT_EQ (first[5], "above y 20 ry - rx 10");
+    EXPECT_TRUE (first[6].startsWith ("above y ") && first[6].endsWith (" ry - rx 13")) << first[6];
+    auto again = ReadBack();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (stored (*again).joinIntoString ("; "), read.joinIntoString ("; "));
+    auto twice = Export (*again, "again.musicxml");
+    ASSERT_NE (twice, nullptr);
+    EXPECT_EQ (written (*twice).joinIntoString ("; "), first.joinIntoString ("; "));
+
+    // heights under the middle line (hundredths of a space) as set in the program: far over the
+    // staff, the entered height over it, the top line, inside, the bottom line, the entered
+    // height under it, far under it
+    const int heights[] = { -900, -600, -400, -300, -200, -160, -150, -100, -50, 0, 40, 100, 200, 300, 400, 700 };
+    const std::vector<CDynamic*> set = shown (*again);
+    ASSERT_EQ (set.size(), std::size (heights));
+    for (size_t i = 0; i < set.size(); ++i)
+        set[i]->SetVOffset (heights[i] - 400); // a read staff's dynamics line is two spaces under the bottom line
+    const juce::StringArray entered = stored (*again);
+    ASSERT_NE (Export (*again, "entered.musicxml"), nullptr);
+    auto back = ReadBack();
+    ASSERT_NE (back, nullptr);
+    EXPECT_EQ (stored (*back).joinIntoString ("; "), entered.joinIntoString ("; "));
 }
 
 // A clef change after the last note of the piece, on the lower staff, is written after the
