@@ -176,7 +176,19 @@ int CLine::CollectStaffRects (const TLayoutContext& lc, int track, std::vector<T
         const TItemPlace inTrkBar = PlaceOf (ChainOf (*tb), lc.artist);
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             if (Shown (it) && Measured (it))
+            {
                 take (inTrkBar, it);
+                // a stem standing up from the staff meets the syllables and marks hung under the
+                // staff above (a beam's rectangle holds its stems); its thin tip may come half a
+                // space nearer them than a head or a mark
+                if (const auto* note = static_cast<const CRawHead*> (it);
+                    it->IsNote() && note->StemIsUp() && note->GetNoteIndex() >= 2 && ! note->HasBeam())
+                {
+                    TRect stem = it->GetExtraRect (inTrkBar, -2);
+                    const int half = std::min (stem.h, staff->UnitsToScreen (m_pScore, 50, 0));
+                    list->push_back ({ stem.x, stem.y + half, stem.w, stem.h - half });
+                }
+            }
     }
     return *pBottom;
 }

@@ -4369,6 +4369,59 @@ TEST_F (ThirdHourProgramTest, AToCodaRisenOverASegnoStandsClearOfTheOttavaBefore
     EXPECT_EQ (meeting, 0) << "the To Coda meets what stood there";
 }
 
+// ---- hour-l: a new user's choral, drum and piano jobs ----
+
+namespace
+{
+// The lowest syllable of track 0's first measure and the highest tip of the stems standing up
+// from track `lower`'s notes there (page pixels); { 0, 0 } when either is missing.
+std::pair<int, int> VersesOverUpStems (const juce::File& saved, int lower, int* syllables, int* stems)
+{
+    PageDrawing drawing;
+    CScore s;
+    gActiveScore = gMainScore = &s;
+    int lowest = INT_MIN, highest = INT_MAX;
+    *syllables = *stems = 0;
+    if (s.Open (saved, gArtist, {}) == 0 && lower < s.GetNumTracks())
+        for (const int track : { 0, lower })
+        {
+            CTrkBar* tb = s.GetTrkBar (track, 0);
+            const TItemPlace at = PlaceOf (ChainOf (*tb), gArtist);
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+                if (it->IsDeleted())
+                    continue;
+                else if (track == 0 && it->IsLyric())
+                    ++*syllables, lowest = std::max (lowest, it->GetRect (at).y + it->GetRect (at).h);
+                else if (track == lower && it->IsNote() && static_cast<CRawNote*> (it)->StemIsUp())
+                    ++*stems, highest = std::min (highest, it->GetExtraRect (at, -2).y);
+        }
+    gActiveScore = gMainScore = nullptr;
+    return *syllables > 0 && *stems > 0 ? std::make_pair (lowest, highest) : std::make_pair (0, 0);
+}
+} // namespace
+
+// A soprano over an alto on a staff of its own (two parts): three verses entered under the
+// soprano on the Lyrics page move the alto's staff off them, clear of the alto's stems standing
+// up (A4, G4), not only of its lines. Before, the third verse sat on those stems.
+TEST_F (ThirdHourProgramTest, ThreeVersesOverTheStaffOfAnotherPartClearItsStems)
+{
+    const juce::File hymn = m_home.getChildFile ("duet.musicxml"), saved = m_home.getChildFile ("duet.kstx");
+    ASSERT_TRUE (WriteHymn (hymn, 4, { { "Soprano", false, { 71, 72, 74, 72 } }, { "Alto", false, { 69, 67, 69, 69 } } }));
+    ASSERT_NO_FATAL_FAILURE (StartWith (hymn));
+    Click (93, 47); // the tool panel
+    Keys ("Escape");
+    ASSERT_TRUE (ClickAt (saved, 0, 0, 0)) << "the page was not found on the screen";
+    ASSERT_NO_FATAL_FAILURE (EnterThreeVerses());
+    Save (saved);
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "hour-l-duet-verses.png"); // for review
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    int syllables = 0, stems = 0;
+    const auto [lowestSyllable, highestTip] = VersesOverUpStems (saved, 1, &syllables, &stems);
+    EXPECT_EQ (syllables, 12);
+    ASSERT_EQ (stems, 4) << "the alto's notes with their stems up";
+    EXPECT_LE (lowestSyllable, highestTip) << "the verses print over the alto's stems";
+}
+
 // The wizard's Piano with a composer and Show Tempo: the new score's tempo mark, over the first
 // measure, stands clear under the composer's line from the start (three quarters of a staff
 // space, as the title block keeps its berth). Before, the mark's box left out the top of the
