@@ -4422,6 +4422,76 @@ TEST_F (ThirdHourProgramTest, ThreeVersesOverTheStaffOfAnotherPartClearItsStems)
     EXPECT_LE (lowestSyllable, highestTip) << "the verses print over the alto's stems";
 }
 
+namespace
+{
+// The Lyrics page's "Load from Score" button and "Through end" box (screen points).
+const juce::Point<int> kLyricLoad { 87, 392 }, kLyricThroughEnd { 153, 389 };
+
+// Verse 1 of a track, a word a note in order ("-" for a note without one), over every measure.
+juce::String VerseOf (const juce::File& saved, int track)
+{
+    PageDrawing drawing;
+    CScore s;
+    gActiveScore = gMainScore = &s;
+    juce::StringArray words;
+    if (s.Open (saved, gArtist, {}) == 0)
+        for (int b = 0; b < s.GetNumBars(); ++b)
+            for (CScoreItem* it = nullptr; s.GetTrkBar (track, b)->GetNextAnyNote (it);)
+                if (! it->IsDeleted() && it->IsNote())
+                {
+                    auto* note = static_cast<CBarItem*> (it);
+                    CBarItem* lyric = s.GetTrkBar (track, b)->FindItemAtClock (note->GetItemSV(), note->GetClock(), LYRIC_OBJ, 0);
+                    words.add (lyric != nullptr ? static_cast<CLyric*> (lyric)->GetText() : "-");
+                }
+    gActiveScore = gMainScore = nullptr;
+    return words.joinIntoString (" ");
+}
+} // namespace
+
+// A verse read back by "Load from Score" and applied again unchanged stays as it was: with the
+// cursor on the second note the text read starts at that note, where Apply puts it, and with
+// "Through end" on the reading goes past the double bar line, as Apply then replaces the verse
+// to the end. Before, the text read began at the measure's first note and stopped at the double
+// bar: Apply wrote the verse one note late and took the second measure's words off.
+TEST_F (ThirdHourProgramTest, AVerseLoadedFromTheScoreAndAppliedAgainStaysAsItWas)
+{
+    const juce::File song = m_home.getChildFile ("song.musicxml"), saved = m_home.getChildFile ("song.kstx");
+    juce::String xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"3.0\"><part-list>"
+                       "<score-part id=\"P1\"><part-name>Voice</part-name></score-part></part-list><part id=\"P1\">";
+    const char* const words[2][4] = { { "one", "two", "three", "four" }, { "five", "six", "seven", "eight" } };
+    for (int m = 0; m < 3; ++m)
+    {
+        xml << "<measure number=\"" << m + 1 << "\">";
+        if (m == 0)
+            xml << "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type>"
+                   "</time><clef><sign>G</sign><line>2</line></clef></attributes>";
+        for (int n = 0; n < 4 && m < 2; ++n)
+            xml << "<note><pitch><step>" << "EDCD"[n] << "</step><octave>5</octave></pitch><duration>1</duration><type>quarter</type>"
+                << "<lyric number=\"1\"><syllabic>single</syllabic><text>" << words[m][n] << "</text></lyric></note>";
+        if (m == 2)
+            xml << "<note><rest measure=\"yes\"/><duration>4</duration></note>";
+        if (m == 0)
+            xml << "<barline location=\"right\"><bar-style>light-light</bar-style></barline>";
+        xml << "</measure>";
+    }
+    xml << "</part></score-partwise>\n";
+    ASSERT_TRUE (song.replaceWithText (xml));
+    ASSERT_NO_FATAL_FAILURE (StartWith (song));
+    Click (93, 47); // the tool panel
+    Keys ("Escape");
+    Save (saved);
+    ASSERT_EQ (VerseOf (saved, 0), "one two three four five six seven eight");
+    ASSERT_TRUE (ClickAt (saved, 0, 480, 2)) << "the page was not found on the screen";
+    Keys ("ctrl+shift+l");
+    Click (kLyricThroughEnd.x, kLyricThroughEnd.y);
+    Click (kLyricLoad.x, kLyricLoad.y);
+    Click (kLyricApply.x, kLyricApply.y);
+    Save (saved);
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "hour-l-verse-loaded.png"); // for review
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    EXPECT_EQ (VerseOf (saved, 0), "one two three four five six seven eight");
+}
+
 // The wizard's Piano with a composer and Show Tempo: the new score's tempo mark, over the first
 // measure, stands clear under the composer's line from the start (three quarters of a staff
 // space, as the title block keeps its berth). Before, the mark's box left out the top of the
