@@ -4492,6 +4492,25 @@ TEST_F (ThirdHourProgramTest, AVerseLoadedFromTheScoreAndAppliedAgainStaysAsItWa
     EXPECT_EQ (VerseOf (saved, 0), "one two three four five six seven eight");
 }
 
+// Step input: E and F entered, Backspace takes the F back, and the G entered next stands where
+// the F stood, on the second beat. Before, the note entered last stayed selected, Backspace
+// cleared it to a rest and left the cursor after that rest: the G came a beat late.
+TEST_F (ThirdHourProgramTest, BackspaceInStepInputTakesTheLastNoteBackAndTheNextTakesItsPlace)
+{
+    const juce::File saved = m_home.getChildFile ("back.kstx");
+    ASSERT_NO_FATAL_FAILURE (StartWithTwoStaves ("back", 4, saved, 0));
+    Keys ("ctrl+shift+i");
+    Keys ("e Return f Return BackSpace g Return");
+    Keys ("ctrl+shift+i");
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    // pitch class and clock of each note
+    const juce::String notes = NotesSaid (saved, 0, 0, [] (CRawNote& n) {
+        return juce::String (n.GetHead (0)->pitch % 12) + "@" + juce::String (n.GetClock());
+    }, " ");
+    EXPECT_EQ (notes, "4@0 7@480");
+}
+
 // The wizard's Piano with a composer and Show Tempo: the new score's tempo mark, over the first
 // measure, stands clear under the composer's line from the start (three quarters of a staff
 // space, as the title block keeps its berth). Before, the mark's box left out the top of the
