@@ -4511,6 +4511,31 @@ TEST_F (ThirdHourProgramTest, BackspaceInStepInputTakesTheLastNoteBackAndTheNext
     EXPECT_EQ (notes, "4@0 7@480");
 }
 
+// Step input with the Notes palette's grace cell on: "g" Return enters a grace note G that
+// takes no time, and with the cell off the F entered next is the quarter it leads into, on the
+// beat; the E after it stands on the second beat. Before, the grace cell was left out: the G
+// came as a quarter of its own and pushed the F a beat late.
+TEST_F (ThirdHourProgramTest, AGraceNoteByStepInputLeadsIntoTheNoteEnteredNext)
+{
+    const juce::Point<int> kGraceCell { 155, 287 };
+    const juce::File saved = m_home.getChildFile ("grace.kstx");
+    ASSERT_NO_FATAL_FAILURE (StartWithTwoStaves ("grace", 4, saved, 0));
+    Keys ("ctrl+shift+i");
+    Click (kGraceCell.x, kGraceCell.y);
+    Keys ("g Return");
+    Click (kGraceCell.x, kGraceCell.y);
+    Keys ("f Return e Return");
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "hour-l-grace-step.png"); // for review
+    Keys ("ctrl+shift+i");
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    // grace or not, pitch class and clock of each note
+    const juce::String notes = NotesSaid (saved, 0, 0, [] (CRawNote& n) {
+        return juce::String (n.IsGrace() ? "grace " : "") + juce::String (n.GetHead (0)->pitch % 12) + "@" + juce::String (n.GetClock());
+    }, ", ");
+    EXPECT_EQ (notes, "grace 7@0, 5@0, 4@480");
+}
+
 // The wizard's Piano with a composer and Show Tempo: the new score's tempo mark, over the first
 // measure, stands clear under the composer's line from the start (three quarters of a staff
 // space, as the title block keeps its berth). Before, the mark's box left out the top of the
