@@ -209,9 +209,12 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
     const int voice = c->m_voice;
     const TEntrySettings s = ReadSettings();
     const int clock = score->GetTrkBar (track, startBar)->SlotToClock ({ cursorRow, voice }, c->m_slot, true);
+    // a grace note (the Notes palette's grace cell) takes no time: it leads into the note
+    // entered next at the same place, and the cursor stays
+    const bool grace = isNote && gToolState.m_bGrace != 0;
 
     bool merge = false;
-    if (isNote && ! forceNew)
+    if (isNote && ! forceNew && ! grace)
         if (CBarItem* at = score->GetTrkBar (track, startBar)->FindNoteAtClock ({ cursorRow, voice }, false, clock))
             merge = at->GetStatus() == NOTE_OBJ;
 
@@ -226,7 +229,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
     const CTrack* transposeFor = events.written ? nullptr : trackRec;
 
     // where the entry ends: the cursor moves there, appending measures at the score's end
-    int endBar = startBar, endClock = clock + s.length;
+    int endBar = startBar, endClock = clock + (grace ? 0 : s.length);
     while (endClock >= Nominal (*score, endBar))
     {
         endClock -= Nominal (*score, endBar);
@@ -259,13 +262,18 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
             CTrkBar* tb = score->GetTrkBar (track, startBar);
             TInsertRecord rec = RecordAt (s, voice, clock, tb->ClockToSlotOf (clock), row);
             rec.spelling = SpellingOf (events.accidentalMode);
+            if (grace)
+            {
+                rec.bGrace = true;
+                rec.headClocks = s.play / 2; // sounds half its value, as a grace put in with the pencil
+            }
             tb->FindClefAndKey (rec.slot, row, &rec.clef, &rec.key, nullptr);
             const int stem = gToolState.m_stepStemDir != 0 && gToolState.m_stepStemDir != 3 ? gToolState.m_stepStemDir
                                                                                                  : trackRec->GetStemDir (voice);
             rec.stemDir = stem;
 
-            if (! merge)
-                tb->DeleteRange (ProgramLayoutContext (tb->m_pScore), task, track, clock, s.length, sv);
+            if (! merge && ! grace)
+                tb->DeleteRange (ProgramLayoutContext (tb->m_pScore), task, track, clock, s.length, sv, true);
             CRawNote* n = nullptr;
             CBarItem* at = merge ? tb->FindNoteAtClock (sv, false, clock) : nullptr;
             if (at != nullptr && at->GetStatus() == NOTE_OBJ)
@@ -304,7 +312,13 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
                     at->Delete (ProgramLayoutContext (tb->m_pScore), tb); // a rest at the clock gives way
                 rec.pitch = keys[0].note;
                 rec.sPos = 0;
-                auto* note = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock));
+                // the notes at one clock keep their order: the grace notes entered first, then the
+                // note they lead into (a grace before a note already there goes before it)
+                bool graceThere = false, noteThere = false;
+                for (CScoreItem* it = nullptr; tb->GetNextNoteRest (it, sv);)
+                    if (auto* r = static_cast<CRawHead*> (it); ! r->IsDeleted() && r->GetClock() == clock && r->IsNote())
+                        (r->IsGrace() ? graceThere : noteThere) = true;
+                auto* note = static_cast<CNote*> (tb->CreateItem (NOTE_OBJ, clock, graceThere && ! (grace && noteThere)));
                 if (note == nullptr)
                     return false;
                 note->IBarItemAt (ChainOf (*tb), rec);
@@ -363,7 +377,7 @@ bool CDocManager::InsertNoteOrRest (const TNoteEvents& events, bool isNote, bool
                 return false;
 
             // a note past the bar line goes on, tied, into the following measures
-            CBarItem* placed = tb->FindNoteAtClock (sv, false, clock);
+            CBarItem* placed = grace ? nullptr : tb->FindNoteAtClock (sv, false, clock);
             if (placed != nullptr && placed->GetStatus() == NOTE_OBJ
                 && static_cast<CRawHead*> (placed)->GetEndClock() > Nominal (*score, startBar))
             {

@@ -285,7 +285,10 @@ bool CDocManager::HandleEditKey (const juce::KeyPress& key)
     {
         if (gFlags[kFlagSeqRunning] != 0)
             return true;
-        if (selected)
+        // in step input the note entered last stays selected: Backspace takes it back and the
+        // cursor goes back to where it stood, so that the next note takes its place
+        const bool stepBack = gFlags[kFlagStepInput] != 0 && code == juce::KeyPress::backspaceKey;
+        if (selected && ! stepBack)
             DoEditCommand (kCmdClear, -1);
         else if (gFlags[kFlagStepInput] != 0 && gFlags[kFlagRecordBothHands] != 0 && score->ValidateCurrent()->m_staffRow == 0)
         {
@@ -321,6 +324,8 @@ bool CDocManager::HandleEditKey (const juce::KeyPress& key)
         }
         else
         {
+            if (stepBack)
+                DeselectAll();
             TScoreCursor c = *score->ValidateCurrent();
             CTrkBar* tb = score->GetTrkBar (c.m_track, c.m_bar);
             // Backspace takes the item before the cursor, Delete the one at or after it
@@ -343,7 +348,17 @@ bool CDocManager::HandleEditKey (const juce::KeyPress& key)
                 hit.part = -32767;
                 hit.trkBar = score->GetTrkBar (c.m_track, bar);
                 hit.bar = score->GetBar (bar);
+                const int at = (int) c.m_clock;
                 DoCommandOnHit (kCmdDeleteItems, 0, hit);
+                // the rest left in its place stands where the spacing now puts that clock
+                if (CBar* b = score->GetBar (bar); stepBack && b != nullptr)
+                {
+                    TScoreCursor moved = score->GetCursor();
+                    moved.m_bar = bar;
+                    moved.m_clock = at;
+                    moved.m_slot = b->ClockToSlot (at, false);
+                    score->SetCursor (moved);
+                }
             }
             else
             {

@@ -377,6 +377,8 @@ void CLyricPanel::LoadFromScore()
     const bool skipTied = gPrefs.m_bSkipTiedNotes != 0;
     juce::String result;
     bool first = true;
+    // "Through end" reads what Apply with it replaces: the verse to the score's end
+    const bool toEnd = gPrefs.m_bLyricsToEOS != 0 || m_throughEndBox.getToggleState();
     for (int b = c.m_bar; b < s->GetNumBars(); ++b)
     {
         CTrkBar* tb = s->GetTrkBar (c.m_track, b);
@@ -386,6 +388,9 @@ void CLyricPanel::LoadFromScore()
         for (CScoreItem* it = nullptr; tb->GetNextInSV (it, sv);)
         {
             auto* item = static_cast<CBarItem*> (it);
+            // from the note the cursor stands on, where Apply puts the text back
+            if (b == c.m_bar && item->m_slot <= c.m_slot - 20)
+                continue;
             if (item->IsLyric())
             {
                 auto* lyric = static_cast<CLyric*> (item);
@@ -418,7 +423,7 @@ void CLyricPanel::LoadFromScore()
                     --k;
             }
         }
-        if (gPrefs.m_bLyricsToEOS != 0)
+        if (toEnd)
             continue;
         CBar* bar = s->GetBar (b);
         CBar* next = s->GetBar (b + 1);

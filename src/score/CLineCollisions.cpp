@@ -6,6 +6,7 @@
 #include "drawing/CArtist.h"
 #include "drawing/MeasureGraphics.h"
 #include "items/CExpression.h"
+#include "items/CNote.h"
 #include "items/CRawHead.h"
 #include "items/CTempo.h"
 #include "score/CBar.h"
@@ -153,6 +154,7 @@ int CLine::CollectStaffRects (const TLayoutContext& lc, int track, std::vector<T
         list->push_back (r);
         *pTop = std::min (*pTop, r.y);
         *pBottom = std::max (*pBottom, Bottom (r));
+        return r;
     };
     CScore* score = m_pScore;
     // items are measured through the drawing interface: without one only the staff counts
@@ -180,7 +182,20 @@ int CLine::CollectStaffRects (const TLayoutContext& lc, int track, std::vector<T
         const TItemPlace inTrkBar = PlaceOf (ChainOf (*tb), lc.artist);
         for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
             if (Shown (it) && Measured (it))
-                take (inTrkBar, it);
+            {
+                const TRect r = take (inTrkBar, it);
+                // a stem standing up from the staff meets the syllables and marks hung under the
+                // staff above (a beam's rectangle holds its stems, marks stand over the tip): its
+                // tip stands three and a half spaces over the highest head's middle, and being
+                // thin it may come a quarter of a space nearer them than a head or a mark
+                if (const auto* note = static_cast<const CNote*> (it); it->IsNote() && note->StemIsUp() && note->GetNoteIndex() >= 2
+                                                                      && ! note->HasBeam() && note->GetNumMarks() == 0)
+                {
+                    const float space = staff->GetSpaceSize (m_pScore, 0);
+                    const int tip = (int) std::lround ((float) r.y + space / 2.0f - 3.5f * space + space / 4.0f);
+                    list->push_back ({ r.x + r.w - 2, tip, 2, std::max (1, (int) (space / 2.0f)) });
+                }
+            }
     }
     return *pBottom;
 }

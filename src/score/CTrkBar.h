@@ -299,7 +299,9 @@ public:
     bool AddNoteAcrossBars (const struct TLayoutContext& lc, CScoreItem* item);
     // Deletes the stream's notes and rests of [fromClock, fromClock + length) from here on,
     // with their ties; the task saves every track bar it changes beyond this one.
-    void DeleteRange (const struct TLayoutContext& lc, class CScoreTask* task, int track, int fromClock, int length, TItemSV sv);
+    // with keepGraceAtStart the grace notes at fromClock stay: they lead into the note entered there
+    void DeleteRange (const struct TLayoutContext& lc, class CScoreTask* task, int track, int fromClock, int length, TItemSV sv,
+                      bool keepGraceAtStart = false);
     // Slot of a clock in this measure.
     int ClockToSlotOf (int clock);
 

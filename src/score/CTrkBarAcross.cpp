@@ -239,7 +239,8 @@ int CTrkBar::ClockToSlotOf (int clock)
     return bar != nullptr ? bar->ClockToSlot (clock, false) : clock * 1024 / std::max (1, GetBarClocks());
 }
 
-void CTrkBar::DeleteRange (const TLayoutContext& lc, CScoreTask* task, int track, int fromClock, int length, TItemSV sv)
+void CTrkBar::DeleteRange (const TLayoutContext& lc, CScoreTask* task, int track, int fromClock, int length, TItemSV sv,
+                           bool keepGraceAtStart)
 {
     int end = fromClock + length;
     for (CTrkBar* tb = this; tb != nullptr;)
@@ -248,6 +249,8 @@ void CTrkBar::DeleteRange (const TLayoutContext& lc, CScoreTask* task, int track
         {
             auto* item = static_cast<CRawHead*> (it);
             if (item->GetClock() < fromClock || item->GetClock() >= end)
+                continue;
+            if (keepGraceAtStart && tb == this && item->GetClock() == fromClock && item->IsGrace())
                 continue;
             if (item->HasBeam())
                 if (CBarItem* beam = tb->FindBeam (item))

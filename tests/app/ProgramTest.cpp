@@ -4782,6 +4782,173 @@ TEST_F (ThirdHourProgramTest, TheWizardsTempoMarkStandsClearOverTheFirstNotesSte
     EXPECT_GE (tip.y, mark.y + mark.h + space / 2) << "the mark's baseline " << mark.y + mark.h << ", the stem's tip " << tip.y;
 }
 
+// ---- a choral piece, a drum part and a piano piece, entered as a new user enters them
+
+namespace
+{
+// The lowest syllable of track 0's first measure and the highest tip of the stems standing up
+// from track `lower`'s notes there (page pixels); { 0, 0 } when either is missing.
+std::pair<int, int> VersesOverUpStems (const juce::File& saved, int lower, int* syllables, int* stems)
+{
+    PageDrawing drawing;
+    CScore s;
+    gActiveScore = gMainScore = &s;
+    int lowest = INT_MIN, highest = INT_MAX;
+    *syllables = *stems = 0;
+    if (s.Open (saved, gArtist, {}) == 0 && lower < s.GetNumTracks())
+        for (const int track : { 0, lower })
+        {
+            CTrkBar* tb = s.GetTrkBar (track, 0);
+            const TItemPlace at = PlaceOf (ChainOf (*tb), gArtist);
+            for (CScoreItem* it = nullptr; tb->GetNextItem (it, 0);)
+                if (it->IsDeleted())
+                    continue;
+                else if (track == 0 && it->IsLyric())
+                    ++*syllables, lowest = std::max (lowest, it->GetRect (at).y + it->GetRect (at).h);
+                else if (track == lower && it->IsNote() && static_cast<CRawNote*> (it)->StemIsUp())
+                    ++*stems, highest = std::min (highest, it->GetExtraRect (at, -2).y);
+        }
+    gActiveScore = gMainScore = nullptr;
+    return *syllables > 0 && *stems > 0 ? std::make_pair (lowest, highest) : std::make_pair (0, 0);
+}
+} // namespace
+
+// A soprano over an alto on a staff of its own (two parts): three verses entered under the
+// soprano on the Lyrics page move the alto's staff off them, clear of the alto's stems standing
+// up (A4, G4), not only of its lines. Before, the third verse sat on those stems.
+TEST_F (ThirdHourProgramTest, ThreeVersesOverTheStaffOfAnotherPartClearItsStems)
+{
+    const juce::File hymn = m_home.getChildFile ("duet.musicxml"), saved = m_home.getChildFile ("duet.kstx");
+    ASSERT_TRUE (WriteHymn (hymn, 4, { { "Soprano", false, { 71, 72, 74, 72 } }, { "Alto", false, { 69, 67, 69, 69 } } }));
+    ASSERT_NO_FATAL_FAILURE (StartWith (hymn));
+    Click (93, 47); // the tool panel
+    Keys ("Escape");
+    ASSERT_TRUE (ClickAt (saved, 0, 0, 0)) << "the page was not found on the screen";
+    ASSERT_NO_FATAL_FAILURE (EnterThreeVerses());
+    Save (saved);
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "hour-l-duet-verses.png"); // for review
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    int syllables = 0, stems = 0;
+    const auto [lowestSyllable, highestTip] = VersesOverUpStems (saved, 1, &syllables, &stems);
+    EXPECT_EQ (syllables, 12);
+    ASSERT_EQ (stems, 4) << "the alto's notes with their stems up";
+    EXPECT_LE (lowestSyllable, highestTip) << "the verses print over the alto's stems";
+}
+
+namespace
+{
+// The Lyrics page's "Load from Score" button and "Through end" box (screen points).
+const juce::Point<int> kLyricLoad { 87, 392 }, kLyricThroughEnd { 153, 389 };
+
+// Verse 1 of a track, a word a note in order ("-" for a note without one), over every measure.
+juce::String VerseOf (const juce::File& saved, int track)
+{
+    PageDrawing drawing;
+    CScore s;
+    gActiveScore = gMainScore = &s;
+    juce::StringArray words;
+    if (s.Open (saved, gArtist, {}) == 0)
+        for (int b = 0; b < s.GetNumBars(); ++b)
+            for (CScoreItem* it = nullptr; s.GetTrkBar (track, b)->GetNextAnyNote (it);)
+                if (! it->IsDeleted() && it->IsNote())
+                {
+                    auto* note = static_cast<CBarItem*> (it);
+                    CBarItem* lyric = s.GetTrkBar (track, b)->FindItemAtClock (note->GetItemSV(), note->GetClock(), LYRIC_OBJ, 0);
+                    words.add (lyric != nullptr ? static_cast<CLyric*> (lyric)->GetText() : "-");
+                }
+    gActiveScore = gMainScore = nullptr;
+    return words.joinIntoString (" ");
+}
+} // namespace
+
+// A verse read back by "Load from Score" and applied again unchanged stays as it was: with the
+// cursor on the second note the text read starts at that note, where Apply puts it, and with
+// "Through end" on the reading goes past the double bar line, as Apply then replaces the verse
+// to the end. Before, the text read began at the measure's first note and stopped at the double
+// bar: Apply wrote the verse one note late and took the second measure's words off.
+TEST_F (ThirdHourProgramTest, AVerseLoadedFromTheScoreAndAppliedAgainStaysAsItWas)
+{
+    const juce::File song = m_home.getChildFile ("song.musicxml"), saved = m_home.getChildFile ("song.kstx");
+    juce::String xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"3.0\"><part-list>"
+                       "<score-part id=\"P1\"><part-name>Voice</part-name></score-part></part-list><part id=\"P1\">";
+    const char* const words[2][4] = { { "one", "two", "three", "four" }, { "five", "six", "seven", "eight" } };
+    for (int m = 0; m < 3; ++m)
+    {
+        xml << "<measure number=\"" << m + 1 << "\">";
+        if (m == 0)
+            xml << "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type>"
+                   "</time><clef><sign>G</sign><line>2</line></clef></attributes>";
+        for (int n = 0; n < 4 && m < 2; ++n)
+            xml << "<note><pitch><step>" << "EDCD"[n] << "</step><octave>5</octave></pitch><duration>1</duration><type>quarter</type>"
+                << "<lyric number=\"1\"><syllabic>single</syllabic><text>" << words[m][n] << "</text></lyric></note>";
+        if (m == 2)
+            xml << "<note><rest measure=\"yes\"/><duration>4</duration></note>";
+        if (m == 0)
+            xml << "<barline location=\"right\"><bar-style>light-light</bar-style></barline>";
+        xml << "</measure>";
+    }
+    xml << "</part></score-partwise>\n";
+    ASSERT_TRUE (song.replaceWithText (xml));
+    ASSERT_NO_FATAL_FAILURE (StartWith (song));
+    Click (93, 47); // the tool panel
+    Keys ("Escape");
+    Save (saved);
+    ASSERT_EQ (VerseOf (saved, 0), "one two three four five six seven eight");
+    ASSERT_TRUE (ClickAt (saved, 0, 480, 2)) << "the page was not found on the screen";
+    Keys ("ctrl+shift+l");
+    Click (kLyricThroughEnd.x, kLyricThroughEnd.y);
+    Click (kLyricLoad.x, kLyricLoad.y);
+    Click (kLyricApply.x, kLyricApply.y);
+    Save (saved);
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "hour-l-verse-loaded.png"); // for review
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    EXPECT_EQ (VerseOf (saved, 0), "one two three four five six seven eight");
+}
+
+// Step input: E and F entered, Backspace takes the F back, and the G entered next stands where
+// the F stood, on the second beat. Before, the note entered last stayed selected, Backspace
+// cleared it to a rest and left the cursor after that rest: the G came a beat late.
+TEST_F (ThirdHourProgramTest, BackspaceInStepInputTakesTheLastNoteBackAndTheNextTakesItsPlace)
+{
+    const juce::File saved = m_home.getChildFile ("back.kstx");
+    ASSERT_NO_FATAL_FAILURE (StartWithTwoStaves ("back", 4, saved, 0));
+    Keys ("ctrl+shift+i");
+    Keys ("e Return f Return BackSpace g Return");
+    Keys ("ctrl+shift+i");
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    // pitch class and clock of each note
+    const juce::String notes = NotesSaid (saved, 0, 0, [] (CRawNote& n) {
+        return juce::String (n.GetHead (0)->pitch % 12) + "@" + juce::String (n.GetClock());
+    }, " ");
+    EXPECT_EQ (notes, "4@0 7@480");
+}
+
+// Step input with the Notes palette's grace cell on: "g" Return enters a grace note G that
+// takes no time, and with the cell off the F entered next is the quarter it leads into, on the
+// beat; the E after it stands on the second beat. Before, the grace cell was left out: the G
+// came as a quarter of its own and pushed the F a beat late.
+TEST_F (ThirdHourProgramTest, AGraceNoteByStepInputLeadsIntoTheNoteEnteredNext)
+{
+    const juce::Point<int> kGraceCell { 155, 287 };
+    const juce::File saved = m_home.getChildFile ("grace.kstx");
+    ASSERT_NO_FATAL_FAILURE (StartWithTwoStaves ("grace", 4, saved, 0));
+    Keys ("ctrl+shift+i");
+    Click (kGraceCell.x, kGraceCell.y);
+    Keys ("g Return");
+    Click (kGraceCell.x, kGraceCell.y);
+    Keys ("f Return e Return");
+    DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "hour-l-grace-step.png"); // for review
+    Keys ("ctrl+shift+i");
+    Save (saved);
+    ASSERT_TRUE (m_process.isRunning()) << "the program ended";
+    // grace or not, pitch class and clock of each note
+    const juce::String notes = NotesSaid (saved, 0, 0, [] (CRawNote& n) {
+        return juce::String (n.IsGrace() ? "grace " : "") + juce::String (n.GetHead (0)->pitch % 12) + "@" + juce::String (n.GetClock());
+    }, ", ");
+    EXPECT_EQ (notes, "grace 7@0, 5@0, 4@480");
+}
+
 // The wizard's Piano with a composer and Show Tempo: the new score's tempo mark, over the first
 // measure, stands clear under the composer's line from the start (three quarters of a staff
 // space, as the title block keeps its berth). Before, the mark's box left out the top of the
