@@ -51,22 +51,37 @@ bool Measured (const CScoreItem* i)
 }
 
 // Widened upper rectangles against lower ones: the deepest reach of an upper item into a
-// lower one, 0 when none.
+// lower one, 0 when none. The lower ones are sorted by their left edge, the wide ones (a beam,
+// a line across measures) kept apart: an upper one then meets only the narrow ones that start
+// less than the narrow width left of it, so a staff of many notes is not paid for squared.
 int Overlap (const TRectList& upper, const TRectList& lower, int m)
 {
+    constexpr int kNarrow = 64;
+    TRectList narrow, wide;
+    narrow.reserve (lower.size());
+    int widest = 0; // of the narrow ones
+    for (const TRect& b : lower)
+        if (b.w > 0 && b.h > 0)
+        {
+            (b.w > kNarrow ? wide : narrow).push_back (b);
+            widest = b.w > kNarrow ? widest : std::max (widest, b.w);
+        }
+    std::sort (narrow.begin(), narrow.end(), [] (const TRect& a, const TRect& b) { return a.x < b.x; });
     int best = 0;
     for (const TRect& a : upper)
     {
         const int top = a.y - m, h = std::max (0, a.h + 2 * m);
         if (a.w <= 0 || h <= 0)
             continue;
-        for (const TRect& b : lower)
-        {
-            if (b.w <= 0 || b.h <= 0)
-                continue;
+        const auto meet = [&] (const TRect& b) {
             if (a.x < Right (b) && b.x < Right (a) && top < Bottom (b))
                 best = std::max (best, top + h - b.y);
-        }
+        };
+        for (const TRect& b : wide)
+            meet (b);
+        auto it = std::lower_bound (narrow.begin(), narrow.end(), a.x - widest, [] (const TRect& b, int x) { return b.x < x; });
+        for (; it != narrow.end() && it->x < Right (a); ++it)
+            meet (*it);
     }
     return best;
 }
@@ -144,6 +159,7 @@ int CLine::CollectStaffRects (const TLayoutContext& lc, int track, std::vector<T
     const bool first = track == GetFirstVisibleStaff();
     const bool last = track == GetLastVisibleStaff();
     const TEngraverSettings& e = Engraver();
+    const float space = staff->GetSpaceSize (m_pScore, 0);
     *pTop = staff->GetTopLineY (GetPage(), -1) - staff->UnitsToScreen (m_pScore, (first ? e.systemSpace : e.staffSpace) / 2, 0);
     *pBottom = staff->GetBottomLineY (GetPage(), -1) + staff->UnitsToScreen (m_pScore, (last ? e.systemSpace : e.staffSpace) / 2, 0);
     list->clear();
@@ -191,7 +207,6 @@ int CLine::CollectStaffRects (const TLayoutContext& lc, int track, std::vector<T
                 if (const auto* note = static_cast<const CNote*> (it); it->IsNote() && note->StemIsUp() && note->GetNoteIndex() >= 2
                                                                       && ! note->HasBeam() && note->GetNumMarks() == 0)
                 {
-                    const float space = staff->GetSpaceSize (m_pScore, 0);
                     const int tip = (int) std::lround ((float) r.y + space / 2.0f - 3.5f * space + space / 4.0f);
                     list->push_back ({ r.x + r.w - 2, tip, 2, std::max (1, (int) (space / 2.0f)) });
                 }
