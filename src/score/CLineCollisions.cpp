@@ -206,8 +206,8 @@ int CLine::CollectStaffRects (const TLayoutContext& lc, int track, std::vector<T
                 // thin it may come a quarter of a space nearer them than a head or a mark. The
                 // note's own rectangle takes it in: what hangs over the head is the syllable or
                 // mark over that stem, and one rectangle a note keeps the overlap's walk short
-                if (const auto* note = static_cast<const CNote*> (it); it->IsNote() && note->StemIsUp() && note->GetNoteIndex() >= 2
-                                                                      && ! note->HasBeam() && note->GetNumMarks() == 0)
+                if (const auto* note = it->IsNote() ? static_cast<const CNote*> (it) : nullptr;
+                    note != nullptr && note->StemIsUp() && note->GetNoteIndex() >= 2 && ! note->HasBeam() && note->GetNumMarks() == 0)
                 {
                     const int tip = (int) std::lround ((float) r.y + space / 2.0f - 3.5f * space + space / 4.0f);
                     list->back() = Unite (r, { r.x + r.w - 2, tip, 2, std::max (1, (int) (space / 2.0f)) });
