@@ -695,6 +695,28 @@ TEST_F (RoadExportPeerTest, ASecondPianoIsNumberedWithTheFirst)
     EXPECT_EQ (s->GetTrack (0)->GetAbbr (true), "Pno.");
 }
 
+// The library's Standard Kit inserted under the wizard's piano (Tracks > Insert Instrument, the
+// chooser's Drum Kits): the kit's staff is named "Standard Kit" on the first system and "Dr." on
+// the others. Before, the kit had no abbreviation and later systems showed "Track 2".
+TEST_F (RoadExportPeerTest, ADrumKitFromTheLibraryIsAbbreviatedOnLaterSystems)
+{
+    ASSERT_NO_FATAL_FAILURE (OpenPianoWithTheLibrary());
+    CScore* s = gActiveScore;
+    ASSERT_EQ (s->GetNumTracks(), 1);
+    juce::StringArray path { "Drum Kits", "Standard Kit" };
+    juce::String rows;
+    PickByPath (path, rows);
+    ASSERT_TRUE (Choose (MenuBarItem ("Tracks", {}, kCmdInsertTrack)));
+    Wait (300);
+    ASSERT_EQ (rows, "");
+    ASSERT_EQ (s->GetNumTracks(), 2) << m_seen;
+    EXPECT_EQ (s->GetTrack (1)->GetName (true), "Standard Kit");
+    EXPECT_EQ (s->GetTrack (1)->GetAbbr (true), "Dr.");
+    gDocManager.SetZoom (400, false);
+    Wait (100);
+    ExpectLabel (*s, 1, 1, "Dr.", "road-drum-kit.png");
+}
+
 // A clarinet's MIDI file whose track name is UTF-8 with a flat, imported through File >
 // Import: the page draws the name with its flat in front of the staff.
 TEST_F (RoadExportPeerTest, AMidiFilesUtf8TrackNameIsDrawnOnThePage)
