@@ -3240,6 +3240,23 @@ protected:
         Settle();
     }
 
+    // Measures > "Set Codas, Segnos, etc." at the cursor, the real Edit Navigation Marker dialog's
+    // choice at `choice` (its own coordinates) and Done; false when the dialog did not open.
+    bool SetNavigationMarker (juce::Point<int> choice)
+    {
+        const juce::Point<int> done { 530 - 44, 21 };
+        Answer ({ "Edit Navigation Marker\treal" });
+        Xdo ({ "windowfocus", "--sync", m_window });
+        Click (258, 12); // Measures
+        Keys ("Down Down Down Down Down Down Down Down Return", false);
+        const auto dialog = WindowAt ("Edit Navigation Marker");
+        if (dialog.x < 0)
+            return false;
+        ClickIn (dialog, choice.x, choice.y);
+        ClickIn (dialog, done.x, done.y);
+        return true;
+    }
+
     // A new score with the wizard's check box at `option` ("Pickup Measure", "Show Tempo")
     // ticked, saved into `saved`.
     void StartWithANewScore (const juce::File& saved, juce::Point<int> option)
@@ -3688,20 +3705,8 @@ TEST_F (ThirdHourProgramTest, ADSAlCodaEnteredBeforeTheCodaStandsClearOfIt)
     ASSERT_NO_FATAL_FAILURE (StartWith (sheet));
     Click (93, 47); // the tool panel
     Keys ("Escape");
-    // the marker dialog's choices (its own coordinates) and Done
-    const juce::Point<int> kCodaChoice { 23, 53 }, kDSCodaChoice { 23, 97 }, kMarkerDone { 530 - 44, 21 };
-    const auto mark = [this, kMarkerDone] (juce::Point<int> choice) {
-        Answer ({ "Edit Navigation Marker\treal" });
-        Xdo ({ "windowfocus", "--sync", m_window });
-        Click (258, 12); // Measures
-        Keys ("Down Down Down Down Down Down Down Down Return", false);
-        const auto dialog = WindowAt ("Edit Navigation Marker");
-        if (dialog.x < 0)
-            return false;
-        ClickIn (dialog, choice.x, choice.y);
-        ClickIn (dialog, kMarkerDone.x, kMarkerDone.y);
-        return true;
-    };
+    // the marker dialog's choices (its own coordinates)
+    const juce::Point<int> kCodaChoice { 23, 53 }, kDSCodaChoice { 23, 97 };
     ASSERT_TRUE (ClickAt (saved, 2, 480, 11, -10)) << "the page was not found on the screen";
     const auto start = PointOf (saved, 1, 0, 4), end = PointOf (saved, 3, 0, 4);
     ASSERT_TRUE (start.x >= 0 && end.x > start.x);
@@ -3709,7 +3714,7 @@ TEST_F (ThirdHourProgramTest, ADSAlCodaEnteredBeforeTheCodaStandsClearOfIt)
     // measure) to measure 4's first note
     const juce::Rectangle<int> above (start.x - 120, start.y - 120, end.x - start.x + 120, 118);
     const juce::Image plain = Screenshot (m_home.getChildFile ("screen.xwd"));
-    ASSERT_TRUE (mark (kCodaChoice)) << "no Edit Navigation Marker window";
+    ASSERT_TRUE (SetNavigationMarker (kCodaChoice)) << "no Edit Navigation Marker window";
     Save (saved);
     const juce::Image codaShot = Screenshot (m_home.getChildFile ("screen.xwd"));
     ASSERT_TRUE (plain.isValid() && codaShot.isValid());
@@ -3718,7 +3723,7 @@ TEST_F (ThirdHourProgramTest, ADSAlCodaEnteredBeforeTheCodaStandsClearOfIt)
 
     Keys ("Escape");
     ASSERT_TRUE (ClickAt (saved, 1, 1440, 11, -10));
-    ASSERT_TRUE (mark (kDSCodaChoice)) << "no Edit Navigation Marker window";
+    ASSERT_TRUE (SetNavigationMarker (kDSCodaChoice)) << "no Edit Navigation Marker window";
     Save (saved);
     ASSERT_TRUE (m_process.isRunning()) << "the program ended";
     const juce::Image dsShot = Screenshot (m_home.getChildFile ("screen.xwd"));
@@ -4365,21 +4370,9 @@ TEST_F (ThirdHourProgramTest, AToCodaRisenOverASegnoStandsClearOfTheOttavaBefore
     ASSERT_NO_FATAL_FAILURE (StartWith (sheet));
     Click (93, 47); // the tool panel
     Keys ("Escape");
-    const juce::Point<int> kSegnoChoice { 23, 35 }, kToCodaChoice { 23, 81 }, kMarkerDone { 530 - 44, 21 };
-    const auto mark = [this, kMarkerDone] (juce::Point<int> choice) {
-        Answer ({ "Edit Navigation Marker\treal" });
-        Xdo ({ "windowfocus", "--sync", m_window });
-        Click (258, 12); // Measures
-        Keys ("Down Down Down Down Down Down Down Down Return", false);
-        const auto dialog = WindowAt ("Edit Navigation Marker");
-        if (dialog.x < 0)
-            return false;
-        ClickIn (dialog, choice.x, choice.y);
-        ClickIn (dialog, kMarkerDone.x, kMarkerDone.y);
-        return true;
-    };
+    const juce::Point<int> kSegnoChoice { 23, 35 }, kToCodaChoice { 23, 81 };
     ASSERT_TRUE (ClickAt (saved, 2, 480, 11, -10)) << "the page was not found on the screen";
-    ASSERT_TRUE (mark (kSegnoChoice)) << "no Edit Navigation Marker window";
+    ASSERT_TRUE (SetNavigationMarker (kSegnoChoice)) << "no Edit Navigation Marker window";
     Keys ("Escape");
     ASSERT_TRUE (ClickAt (saved, 1, 1440, 11, -10));
     const auto start = PointOf (saved, 1, 0, 4), end = PointOf (saved, 3, 0, 4);
@@ -4387,7 +4380,7 @@ TEST_F (ThirdHourProgramTest, AToCodaRisenOverASegnoStandsClearOfTheOttavaBefore
     // over the staff's top line from before measure 2 to measure 4's first note
     const juce::Rectangle<int> above (start.x - 120, start.y - 120, end.x - start.x + 120, 118);
     const juce::Image segnoShot = Screenshot (m_home.getChildFile ("screen.xwd"));
-    ASSERT_TRUE (mark (kToCodaChoice)) << "no Edit Navigation Marker window";
+    ASSERT_TRUE (SetNavigationMarker (kToCodaChoice)) << "no Edit Navigation Marker window";
     Save (saved);
     ASSERT_TRUE (m_process.isRunning()) << "the program ended";
     const juce::Image toCodaShot = Screenshot (m_home.getChildFile ("screen.xwd"));
@@ -4435,8 +4428,8 @@ bool WriteLeadSheet (const juce::File& sheet, const std::map<int, juce::String>&
     return sheet.replaceWithText (xml);
 }
 
-// The choices of the Edit Navigation Marker dialog (its own coordinates) and its Done.
-const juce::Point<int> kMarkerSegno { 23, 35 }, kMarkerCoda { 23, 54 }, kMarkerDone { 530 - 44, 21 };
+// The choices of the Edit Navigation Marker dialog (its own coordinates).
+const juce::Point<int> kMarkerSegno { 23, 35 }, kMarkerCoda { 23, 54 };
 } // namespace
 
 // A segno entered at measure 1 of a lead sheet whose first measure has a chord symbol and the
@@ -4451,13 +4444,7 @@ TEST_F (ThirdHourProgramTest, ASegnoEnteredOverTheTempoMarkStandsClearOfIt)
     Click (93, 47); // the tool panel
     Keys ("Escape");
     ASSERT_TRUE (ClickAt (saved, 0, 480, 11, -10)) << "the page was not found on the screen";
-    Answer ({ "Edit Navigation Marker\treal" });
-    Click (258, 12); // Measures
-    Keys ("Down Down Down Down Down Down Down Down Return", false);
-    const auto dialog = WindowAt ("Edit Navigation Marker");
-    ASSERT_GE (dialog.x, 0) << "no Edit Navigation Marker window";
-    ClickIn (dialog, kMarkerSegno.x, kMarkerSegno.y);
-    ClickIn (dialog, kMarkerDone.x, kMarkerDone.y);
+    ASSERT_TRUE (SetNavigationMarker (kMarkerSegno)) << "no Edit Navigation Marker window";
     Save (saved);
     ASSERT_TRUE (m_process.isRunning()) << "the program ended";
     DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "third-hour-segno-tempo.png"); // for review
@@ -4522,13 +4509,7 @@ TEST_F (ThirdHourProgramTest, VersesStandClearOfTheSignsAndEndingOverTheNextSyst
     }
     Keys ("Escape");
     ASSERT_TRUE (ClickAt (saved, 4, 0, 11, -10)) << "the page was not found on the screen";
-    Answer ({ "Edit Navigation Marker\treal" });
-    Click (258, 12); // Measures
-    Keys ("Down Down Down Down Down Down Down Down Return", false);
-    const auto dialog = WindowAt ("Edit Navigation Marker");
-    ASSERT_GE (dialog.x, 0) << "no Edit Navigation Marker window";
-    ClickIn (dialog, kMarkerCoda.x, kMarkerCoda.y);
-    ClickIn (dialog, kMarkerDone.x, kMarkerDone.y);
+    ASSERT_TRUE (SetNavigationMarker (kMarkerCoda)) << "no Edit Navigation Marker window";
     Save (saved);
     ASSERT_TRUE (m_process.isRunning()) << "the program ended";
     DifferingFromReference (Screenshot (m_home.getChildFile ("screen.xwd")), { 0, 0, 1280, 1000 }, "third-hour-verses-signs.png"); // for review
